@@ -16,7 +16,4 @@ inline constexpr int kLastPayloadIndex = 5;
 // byte count, two bytes per register, two CRC bytes.
 constexpr int ReadReplyLength(int registers) { return 2 * registers + 5; }
 
-// Fills bytes 6 and 7 from the CRC of bytes 0 to 5.
-void CompleteFrame(Frame& frame);
-
 } // namespace modbus

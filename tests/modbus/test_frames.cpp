@@ -52,9 +52,6 @@ private slots:
         const modbus::Checksum sum = modbus::Crc16(payload, modbus::kLastPayloadIndex);
         QCOMPARE(int(sum.HiByte), byte6); // the low-order CRC byte goes first
         QCOMPARE(int(sum.LoByte), byte7);
-        modbus::CompleteFrame(payload);
-        QCOMPARE(int(payload[6]), byte6);
-        QCOMPARE(int(payload[7]), byte7);
     }
 
     void formatHex_data()
@@ -76,8 +73,7 @@ private slots:
 
     void commandAndReplyText()
     {
-        modbus::Frame frame = frameOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
-        modbus::CompleteFrame(frame);
+        const modbus::Frame frame{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
         const std::string command = modbus::CommandText(frame);
         QCOMPARE(command, std::string("01 03 00 00 00 01 84 0A "));
         QCOMPARE(command.size(), std::size_t{24});

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The values of the five calibration parameter rows. Row 0 (the range
+// scaling factor) travels as ten-thousandths, rows 1 to 4 as whole numbers; a
+// negative entry travels as its 16-bit two's complement.
+namespace param {
+
+// The register value to write for the text typed into row `index`: the entry,
+// which must lie within ±65535, scaled for row 0, moved up by 65536 when
+// negative and rounded half to even, all in single precision. None when the
+// text holds no number or the result does not fit 0 to 65535 (7 in row 0, or
+// -0.2, which rounds to 65536).
+std::optional<std::uint16_t> WriteValue(int index, std::string_view text);
+
+// The text shown in row `index` for a register value read back: "1.2345" for
+// 12345 in row 0, "12345" in the other rows.
+std::string ParameterText(int index, std::uint16_t value);
+
+} // namespace param
