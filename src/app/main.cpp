@@ -1,2 +1,11 @@
+#include "app/frmmain.h"
+
 #include <QApplication>
-int main(int argc, char** argv) { QApplication app(argc, argv); return 0; }
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    frmMain window(QCoreApplication::applicationDirPath());
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,137 @@
+#include "serial/mscomm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+MSComm::MSComm(QObject* parent) : QObject(parent)
+{
+    // A child, so that tests can watch the port's own signals.
+    port_.setObjectName(QStringLiteral("MSCommPort"));
+    port_.setParent(this);
+    connect(&port_, &QSerialPort::readyRead, this, &MSComm::onReadyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &MSComm::onErrorOccurred);
+}
+
+MSComm::~MSComm() = default;
+
+void MSComm::setPortDirectory(const QString& directory) { portDirectory_ = directory; }
+
+QString MSComm::portLocation(int n) const
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(n);
+#else
+    const QString directory = portDirectory_.isEmpty() ? QCoreApplication::applicationDirPath() : portDirectory_;
+    const QString link = QDir(directory).filePath(QStringLiteral("COM%1").arg(n));
+    if (QFileInfo::exists(link) || QFileInfo(link).isSymLink())
+        return link;
+    return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+#endif
+}
+
+bool MSComm::setCommPort(int n)
+{
+    if (n < 1 || n > 255 || PortOpen())
+        return false;
+    commPort_ = n;
+    return true;
+}
+
+QString MSComm::Settings() const { return QStringLiteral("%1,N,8,1").arg(baudRate_); }
+
+bool MSComm::setSettings(const QString& settings)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,9}),N,8,1$"));
+    const QRegularExpressionMatch match = form.match(settings);
+    if (!match.hasMatch())
+        return false;
+    const int rate = match.captured(1).toInt();
+    if (rate <= 0)
+        return false;
+    if (PortOpen() && !port_.setBaudRate(rate))
+        return false;
+    baudRate_ = rate;
+    return true;
+}
+
+bool MSComm::PortOpen() const { return port_.isOpen(); }
+
+bool MSComm::setPortOpen(bool open)
+{
+    if (!open) {
+        port_.close();
+        return true;
+    }
+    if (PortOpen())
+        return true;
+    port_.setPortName(portLocation(commPort_));
+    port_.setBaudRate(baudRate_);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    inBuffer_.clear();
+    return port_.open(QIODevice::ReadWrite);
+}
+
+void MSComm::setInBufferCount(int count)
+{
+    if (count != 0)
+        return;
+    inBuffer_.clear();
+    if (PortOpen())
+        port_.readAll(); // bytes Qt has already taken from the line are dropped too
+}
+
+int MSComm::OutBufferCount() const { return PortOpen() ? int(port_.bytesToWrite()) : 0; }
+
+void MSComm::setOutBufferCount(int count)
+{
+    if (count == 0 && PortOpen())
+        port_.clear(QSerialPort::Output);
+}
+
+bool MSComm::setOutput(std::span<const std::uint8_t> bytes)
+{
+    if (!PortOpen())
+        return false;
+    const auto size = qint64(bytes.size());
+    return port_.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+}
+
+QByteArray MSComm::Input()
+{
+    QByteArray taken;
+    taken.swap(inBuffer_);
+    return taken;
+}
+
+void MSComm::onReadyRead()
+{
+    const QByteArray arrived = port_.readAll();
+    const qsizetype room = kInBufferSize - inBuffer_.size();
+    inBuffer_.append(arrived.left(room));
+    if (arrived.size() > room)
+        raise(comEventRxOver);
+    // Raised here, while the bytes wait: an event posted for later could find
+    // them already taken by a request in between.
+    if (rThreshold_ > 0 && inBuffer_.size() >= rThreshold_)
+        raise(comEvReceive);
+}
+
+void MSComm::onErrorOccurred(QSerialPort::SerialPortError error)
+{
+    // A vanished device (USB adapter pulled, pseudo-terminal closed) keeps
+    // reporting errors while the port stays open; close it, so requests find
+    // the port closed and report it.
+    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+        port_.close();
+}
+
+void MSComm::raise(int event)
+{
+    commEvent_ = event;
+    emit OnComm();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/window_state.h"
+#include "modbus/request_frame.h"
+#include "serial/mscomm.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class SelectionCombo;
+
+// The one window: every control, the serial control MSComm1, the timer
+// Timer2, the shared state, and one handler per event. The handlers are
+// defined by area: start-up and serial settings here in app/, requests and
+// replies in modbus/, measure/ and device/.
+class frmMain : public QWidget {
+    Q_OBJECT
+
+public:
+    // programDirectory holds comm.set and the COMn links; start-up runs at once.
+    explicit frmMain(const QString& programDirectory, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    const WindowState& State() const { return state_; }
+    MSComm& SerialControl() { return MSComm1; }
+    QTimer& CycleTimer() { return Timer2; }
+    // The name of the indicator image that lies in front.
+    QString FrontIndicator() const;
+
+    // Start-up and serial settings.
+    void StartUp();
+    void SelectPort();
+    void SaveSerialSettings();
+
+    // The measurement: one query, its reply, and cyclic polling.
+    void QueryOnce();
+    void StartCycle();
+    void StopCycle();
+    void CycleTick();
+
+    // The calibration parameters and the bus address.
+    void ReadParameter(int index);
+    void WriteParameter(int index);
+    void ReadAddress();
+    void ChangeAddress();
+
+    // Every event of the serial control.
+    void HandleCommEvent();
+
+private:
+    // The reply steps, one per request kind that has one.
+    using Reply = std::span<const std::uint8_t>;
+    void ShowMeasurement(Reply reply);
+    void ShowParameterValue(Reply reply);
+    void ShowDeviceAddress(Reply reply);
+
+    void OpenOnComm();
+    // Bytes 6 and 7 from the CRC of bytes 0 to 5, through HiByte and LoByte.
+    void CompleteFrame(modbus::Frame& frame);
+    // CmdText := the frame's hex text, shown in txtCommand.
+    void ShowCommand(const modbus::Frame& frame);
+    // A read found the port closed: the message, the red image, no polling.
+    void ReportClosedPort();
+    // A write or address request: green as it leaves, red when the port is
+    // closed (no message: the frame's text tells what would have gone out).
+    void SendWithoutYellowStage(const modbus::Frame& frame);
+    void BindControls();
+    void ConnectEvents();
+    void BringToFront(QLabel* image);
+    void Message(const QString& text);
+    QString CommSetPath() const;
+
+    QString programDirectory_;
+    WindowState state_;
+    MSComm MSComm1;
+    QTimer Timer2;
+    bool tickRunning_ = false; // a tick's query is under way, its message box maybe open
+
+    // Controls the handlers use, found by name after the layout built them.
+    QWidget* PictureShow = nullptr;
+    QLineEdit* txtStationID = nullptr;
+    QLineEdit* txtFunID = nullptr;
+    QLineEdit* txtStartID = nullptr;
+    QLineEdit* txtDataLength = nullptr;
+    std::array<QLineEdit*, 4> txtValue{};
+    std::array<QLineEdit*, 2> txtSetID{};
+    QLineEdit* txtTimerSet = nullptr;
+    QLineEdit* txtCommand = nullptr;
+    QPlainTextEdit* txtState = nullptr;
+    SelectionCombo* Combo1 = nullptr;
+    SelectionCombo* Combo2 = nullptr;
+    QLabel* imgNotConnected = nullptr;
+    QLabel* ImgYellow = nullptr;
+    QLabel* imgConnected = nullptr;
+    QLabel* lblErrCounter = nullptr;
+    QLabel* lblCounter = nullptr;
+    std::array<QLineEdit*, 5> txtsetValue{};
+};

@@ -1,0 +1,120 @@
+// Start-up and the serial settings: reading comm.set, preparing the serial
+// control, choosing a port and saving the choice.
+#include "app/comm_settings.h"
+#include "app/frmmain.h"
+#include "app/skip_on_failure.h"
+#include "app/message_box.h"
+#include "app/selection_combo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSaveFile>
+
+namespace {
+
+// comm.set holds one short line; a larger file is not ours, and only its start is read.
+constexpr qint64 kCommSetReadLimit = 4096;
+
+QString SettingsText(std::int16_t rate) { return QString::number(rate) + QStringLiteral(",N,8,1"); }
+
+} // namespace
+
+QString frmMain::CommSetPath() const { return QDir(programDirectory_).filePath(QStringLiteral("comm.set")); }
+
+void frmMain::StartUp()
+{
+    PictureShow->setVisible(true);
+
+    QFile file(CommSetPath());
+    if (file.open(QIODevice::ReadOnly)) {
+        const commset::CommSetValues values = commset::ReadCommSet(file.read(kCommSetReadLimit).toStdString());
+        state_.CommNum = values.CommNum;
+        state_.CommRate = values.CommRate;
+    }
+
+    txtStationID->setText(QStringLiteral("1"));
+
+    // A port number the control refuses leaves it as it was; no item matches it below.
+    SkipOnFailure(MSComm1.setCommPort(state_.CommNum));
+    MSComm1.setInputMode(1);
+    MSComm1.setInputLen(0);
+    MSComm1.setInBufferCount(0);
+    MSComm1.setOutBufferCount(0);
+    MSComm1.setSThreshold(0);
+    MSComm1.setRThreshold(1);
+    MSComm1.setInputMode(1);
+
+    if (state_.CommRate == 0)
+        state_.CommRate = 9600;
+    SkipOnFailure(MSComm1.setSettings(SettingsText(state_.CommRate)));
+
+    for (int k = 0; k < 4; ++k)
+        if (Combo2->itemText(k).toInt() == state_.CommRate)
+            Combo2->selectItem(k);
+
+    const QString wanted = QStringLiteral("COM") + QString::number(state_.CommNum);
+    for (int position = 0; position < 25; ++position) {
+        if (Combo1->itemText(position) == wanted) {
+            Combo1->selectItem(position); // runs SelectPort at once
+            return;
+        }
+    }
+}
+
+void frmMain::SelectPort()
+{
+    if (MSComm1.PortOpen())
+        SkipOnFailure(MSComm1.setPortOpen(false));
+    if (Combo1->selectedIndex() < 0) {
+        Message(QStringLiteral("请选择端口"));
+        return;
+    }
+    SkipOnFailure(MSComm1.setCommPort(Combo1->selectedIndex() + 1));
+    state_.CommNum = static_cast<std::int16_t>(MSComm1.CommPort());
+    SkipOnFailure(MSComm1.setSettings(SettingsText(state_.CommRate)));
+    if (MSComm1.PortOpen())
+        return;
+    SkipOnFailure(MSComm1.setPortOpen(true));
+    OpenOnComm();
+    state_.PortOk = true;
+}
+
+void frmMain::SaveSerialSettings()
+{
+    if (MSComm1.PortOpen())
+        SkipOnFailure(MSComm1.setPortOpen(false));
+    if (Combo1->selectedIndex() < 0) {
+        Message(QStringLiteral("请选择端口"));
+        return;
+    }
+    SkipOnFailure(MSComm1.setCommPort(Combo1->selectedIndex() + 1));
+    state_.CommNum = static_cast<std::int16_t>(MSComm1.CommPort());
+    const int rateItem = Combo2->selectedIndex() >= 0 ? Combo2->selectedIndex() : 0;
+    state_.CommRate = static_cast<std::int16_t>(Combo2->itemText(rateItem).toInt());
+    SkipOnFailure(MSComm1.setSettings(SettingsText(state_.CommRate)));
+    if (MSComm1.PortOpen()) {
+        ShowMessage(this, {QStringLiteral("所选的串行端口已被其他设备所使用!"), true, QStringLiteral("系统信息")});
+        return;
+    }
+    SkipOnFailure(MSComm1.setPortOpen(true));
+    OpenOnComm();
+    state_.PortOk = true;
+
+    // Written whole or not at all, so a failed save leaves the old settings intact.
+    QSaveFile file(CommSetPath());
+    const std::string line = commset::FormatCommSet(state_.CommNum, state_.CommRate);
+    const bool saved = file.open(QIODevice::WriteOnly)
+        && file.write(line.data(), qint64(line.size())) == qint64(line.size()) && file.commit();
+    if (!saved) {
+        ShowMessage(this, {QStringLiteral("串口设置保存失败"), true, QStringLiteral("系统信息")});
+        return;
+    }
+    ShowMessage(this, {QStringLiteral("串口设置保存成功"), false, QStringLiteral("系统提示")});
+}
+
+void frmMain::OpenOnComm()
+{
+    MSComm1.setRThreshold(1);
+    MSComm1.setInputMode(1);
+}

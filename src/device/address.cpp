@@ -1,0 +1,78 @@
+// The sensor's bus address: a fixed read request to address 250, and a change
+// written to register 0x0B00 of the device at the old address. Byte 3 of the
+// reply to either becomes the station of later requests.
+#include "app/frmmain.h"
+#include "app/number_text.h"
+#include "modbus/reset_for_reply.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The address read never changes: FA 25 02 00 00 01 and its CRC.
+constexpr modbus::Frame kAddressReadPayload{0xFA, 0x25, 0x02, 0x00, 0x00, 0x01};
+constexpr std::uint8_t kWriteSingleRegister = 6;
+constexpr std::uint8_t kAddressRegisterHigh = 0x0B;
+constexpr int kAddressReplyLength = 6;
+constexpr double kHighestNewAddress = 35;
+
+} // namespace
+
+void frmMain::ReadAddress()
+{
+    txtState->clear();
+    state_.CmdType = RequestKind::Address;
+    state_.CmdText.clear();
+    modbus::ResetForReply(MSComm1);
+    modbus::Frame frame = kAddressReadPayload;
+    CompleteFrame(frame);
+    MSComm1.setRThreshold(kAddressReplyLength);
+    ShowCommand(frame);
+    SendWithoutYellowStage(frame);
+}
+
+void frmMain::ChangeAddress()
+{
+    const std::optional<double> oldAddress = numtext::WholePartOf(txtSetID[0]->text().toStdString());
+    if (!oldAddress) {
+        Message(QStringLiteral("你输入的原设备地址格式有误!"));
+        return;
+    }
+    const std::optional<double> newAddress = numtext::WholePartOf(txtSetID[1]->text().toStdString());
+    if (!newAddress) {
+        Message(QStringLiteral("你输入的目标设备地址格式有误!"));
+        return;
+    }
+    state_.CmdText.clear();
+    if (*oldAddress == 0 || *newAddress == 0) {
+        Message(QStringLiteral("请指定正确的设备地址，正确值范围为1-35"));
+        return;
+    }
+    // Beyond the highest new address, also refuse what does not fit a byte.
+    const std::optional<std::uint8_t> oldByte = numtext::ToByte(*oldAddress);
+    const std::optional<std::uint8_t> newByte = numtext::ToByte(*newAddress);
+    if (*newAddress > kHighestNewAddress || !oldByte || !newByte) {
+        Message(QStringLiteral("请指定正确的设备地址，正确值范围为1-35!"));
+        return;
+    }
+    state_.CmdType = RequestKind::Address;
+    txtState->clear();
+    modbus::ResetForReply(MSComm1);
+    modbus::Frame frame{*oldByte, kWriteSingleRegister, kAddressRegisterHigh, 0, 0, *newByte};
+    CompleteFrame(frame);
+    state_.ExpectLen = kAddressReplyLength;
+    MSComm1.setRThreshold(state_.ExpectLen);
+    ShowCommand(frame);
+    SendWithoutYellowStage(frame);
+}
+
+void frmMain::ShowDeviceAddress(Reply reply)
+{
+    // A reply without a byte 3 leaves both boxes as they were.
+    if (reply.size() <= 3)
+        return;
+    const QString address = QString::number(reply[3]);
+    txtSetID[0]->setText(address);
+    txtStationID->setText(address);
+}

@@ -1,0 +1,85 @@
+// The five calibration parameters: a read of one register, whose reply fills
+// the row, and a write of the typed value. The read goes to start + row + 1
+// with the typed function code; the write always to 0x0A01 + row with function 6.
+#include "app/frmmain.h"
+#include "app/number_text.h"
+#include "app/skip_on_failure.h"
+#include "device/parameter_value.h"
+#include "measure/display_text.h"
+#include "modbus/reset_for_reply.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+constexpr std::uint8_t kWriteSingleRegister = 6;
+constexpr std::uint8_t kParameterRegisterHigh = 0x0A;
+constexpr int kWriteReplyThreshold = 6;
+
+std::string TextOf(const QLineEdit* box) { return box->text().toStdString(); }
+
+} // namespace
+
+void frmMain::ReadParameter(int index)
+{
+    state_.CmdText.clear();
+    txtState->clear();
+
+    // From here on a failing step is passed over.
+    state_.ParamIndex = static_cast<std::int16_t>(index);
+    if (!MSComm1.PortOpen()) {
+        ReportClosedPort();
+        return;
+    }
+    BringToFront(ImgYellow);
+    modbus::ResetForReply(MSComm1);
+
+    // A byte whose text does not convert stays 0.
+    modbus::Frame frame{};
+    frame[0] = numtext::WholePartByte(TextOf(txtStationID)).value_or(0);
+    frame[1] = numtext::RoundedByte(TextOf(txtFunID)).value_or(0);
+    if (const std::optional<double> start = numtext::ParseNumber(TextOf(txtStartID)))
+        frame[3] = numtext::ToByte(numtext::WholePart(*start + index + 1)).value_or(0);
+    frame[5] = 1;
+    CompleteFrame(frame);
+
+    state_.ExpectLen = static_cast<std::int16_t>(modbus::ReadReplyLength(frame[5]));
+    MSComm1.setRThreshold(state_.ExpectLen);
+    state_.CmdType = RequestKind::ParameterRead;
+    SkipOnFailure(MSComm1.setOutput(frame));
+    ShowCommand(frame);
+}
+
+void frmMain::WriteParameter(int index)
+{
+    // Input that gives no frame is refused before anything changes.
+    const std::optional<std::uint16_t> value = param::WriteValue(index, TextOf(txtsetValue[std::size_t(index)]));
+    const std::optional<std::uint8_t> station = numtext::WholePartByte(TextOf(txtStationID));
+    if (!value || !station) {
+        Message(QStringLiteral("你输入的值有误!"));
+        return;
+    }
+    state_.CmdType = RequestKind::ParameterWrite;
+    state_.CmdText.clear();
+    txtState->clear();
+    modbus::ResetForReply(MSComm1);
+
+    modbus::Frame frame{*station,
+                        kWriteSingleRegister,
+                        kParameterRegisterHigh,
+                        static_cast<std::uint8_t>(index + 1),
+                        static_cast<std::uint8_t>(*value >> 8),
+                        static_cast<std::uint8_t>(*value & 0xFF)};
+    CompleteFrame(frame);
+    MSComm1.setRThreshold(kWriteReplyThreshold);
+    ShowCommand(frame);
+    SendWithoutYellowStage(frame);
+}
+
+void frmMain::ShowParameterValue(Reply reply)
+{
+    const std::uint16_t value = display::ReplyWord(reply, 3);
+    txtsetValue[std::size_t(state_.ParamIndex)]->setText(
+        QString::fromStdString(param::ParameterText(state_.ParamIndex, value)));
+}

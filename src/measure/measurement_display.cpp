@@ -1,0 +1,21 @@
+// The reply to a measurement query, written into the display boxes.
+#include "app/frmmain.h"
+#include "measure/display_text.h"
+
+#include <QLineEdit>
+
+void frmMain::ShowMeasurement(Reply reply)
+{
+    const int offset = display::SlotOffset(txtStartID->text().toStdString());
+    for (const display::RegisterShown& shown : display::MeasurementRegisters(reply, offset)) {
+        if (shown.slot)
+            txtValue[std::size_t(*shown.slot)]->setText(QString::fromStdString(shown.text));
+        // The box coloured is the register's position, not its slot.
+        if (shown.position < int(txtValue.size())) {
+            QLineEdit* box = txtValue[std::size_t(shown.position)];
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Text, Qt::black);
+            box->setPalette(palette);
+        }
+    }
+}

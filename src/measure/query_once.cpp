@@ -1,0 +1,62 @@
+// One measurement query: the four request fields checked, one read request
+// sent, the reply awaited as a measurement.
+#include "app/frmmain.h"
+#include "app/skip_on_failure.h"
+#include "app/number_text.h"
+#include "modbus/reset_for_reply.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+std::string TextOf(const QLineEdit* box) { return box->text().toStdString(); }
+
+} // namespace
+
+void frmMain::QueryOnce()
+{
+    PictureShow->setVisible(true);
+    state_.CmdText.clear();
+
+    const std::pair<const QLineEdit*, const char*> numberChecks[] = {
+        {txtStationID, "你输入的设备地址格式有误!"},
+        {txtFunID, "你输入的功能码格式有误!"},
+        {txtDataLength, "你输入的数据长度格式有误!"},
+        {txtStartID, "你输入的起始地址格式有误!"},
+    };
+    for (const auto& [box, message] : numberChecks) {
+        if (!numtext::ParseNumber(TextOf(box))) {
+            Message(QString::fromUtf8(message));
+            return;
+        }
+    }
+    const double registers = numtext::WholePart(*numtext::ParseNumber(TextOf(txtDataLength)));
+    if (registers < 1 || registers > 7) {
+        Message(QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!"));
+        return;
+    }
+    txtState->clear();
+
+    // From here on a failing step is passed over.
+    if (!MSComm1.PortOpen()) {
+        ReportClosedPort();
+        return;
+    }
+    BringToFront(ImgYellow);
+    modbus::ResetForReply(MSComm1);
+
+    // A byte whose text does not convert stays 0.
+    modbus::Frame frame{};
+    frame[0] = numtext::WholePartByte(TextOf(txtStationID)).value_or(0);
+    frame[1] = numtext::RoundedByte(TextOf(txtFunID)).value_or(0);
+    frame[3] = numtext::WholePartByte(TextOf(txtStartID)).value_or(0);
+    frame[5] = numtext::WholePartByte(TextOf(txtDataLength)).value_or(0);
+    CompleteFrame(frame);
+
+    state_.ExpectLen = static_cast<std::int16_t>(modbus::ReadReplyLength(frame[5]));
+    MSComm1.setRThreshold(state_.ExpectLen);
+    state_.CmdType = RequestKind::Measurement;
+    SkipOnFailure(MSComm1.setOutput(frame));
+    ShowCommand(frame);
+}
