@@ -56,10 +56,13 @@ public:
 
     // Every event of the serial control.
     void HandleCommEvent();
+    // The bytes of one receive event: shown, and handed to the reply step of
+    // the pending request kind.
+    using Reply = std::span<const std::uint8_t>;
+    void ReceiveReply(Reply reply);
 
 private:
     // The reply steps, one per request kind that has one.
-    using Reply = std::span<const std::uint8_t>;
     void ShowMeasurement(Reply reply);
     void ShowParameterValue(Reply reply);
     void ShowDeviceAddress(Reply reply);

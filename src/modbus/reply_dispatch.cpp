@@ -21,7 +21,11 @@ void frmMain::HandleCommEvent()
 
     const QByteArray input = MSComm1.Input();
     MSComm1.setInBufferCount(0);
-    const Reply reply(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size()));
+    ReceiveReply(Reply(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size())));
+}
+
+void frmMain::ReceiveReply(Reply reply)
+{
     txtState->setPlainText(QString::fromStdString(modbus::ReplyText(reply)));
 
     // Kinds without a row (none yet, a parameter write) have no reply step.

@@ -1,0 +1,106 @@
+#include "luxsim/options.h"
+
+#include <QStringList>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+using luxsim::FaultKind;
+using luxsim::Options;
+
+namespace {
+
+std::variant<Options, std::string> Parse(const QStringList& arguments)
+{
+    std::vector<std::string> texts;
+    for (const QString& argument : arguments)
+        texts.push_back(argument.toStdString());
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    return luxsim::ParseOptions(views);
+}
+
+} // namespace
+
+class TestOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaults()
+    {
+        const Options options = std::get<Options>(Parse({}));
+        QCOMPARE(options.address, 1);
+        QCOMPARE(options.baud, std::nullopt);
+        QCOMPARE(options.latencyMs, 0);
+        QVERIFY(options.faults.faults.empty());
+        QCOMPARE(options.faults.every, 1);
+        QVERIFY(options.link.empty() && options.requestLog.empty() && !options.verbose && !options.help);
+    }
+
+    void everyOption()
+    {
+        const auto parsed = Parse({"--address", "35", "--seed=42", "--link", "ports/COM3", "--baud", "0",
+                                   "--latency=16", "--fault", "noreply", "--fault=delay:5", "--fault-every", "3",
+                                   "--log-requests", "requests.log", "--verbose", "--help"});
+        const auto* options = std::get_if<Options>(&parsed);
+        QVERIFY2(options, options ? "" : std::get<std::string>(parsed).c_str());
+        QCOMPARE(options->address, 35);
+        QCOMPARE(options->seed, 42u);
+        QCOMPARE(options->link, std::string("ports/COM3"));
+        QCOMPARE(options->baud, std::optional(0));
+        QCOMPARE(options->latencyMs, 16);
+        QCOMPARE(options->faults.faults.size(), std::size_t{2});
+        QCOMPARE(options->faults.faults[0].kind, FaultKind::NoReply);
+        QCOMPARE(options->faults.faults[1].kind, FaultKind::Delay);
+        QCOMPARE(options->faults.faults[1].argument, 5);
+        QCOMPARE(options->faults.every, 3);
+        QCOMPARE(options->requestLog, std::string("requests.log"));
+        QVERIFY(options->verbose && options->help);
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("address 0") << QStringList{"--address", "0"};
+        QTest::newRow("address 248") << QStringList{"--address", "248"};
+        QTest::newRow("value missing at the end") << QStringList{"--address"};
+        QTest::newRow("negative baud") << QStringList{"--baud", "-1"};
+        QTest::newRow("latency not a number") << QStringList{"--latency", "16ms"};
+        QTest::newRow("unknown fault") << QStringList{"--fault", "bogus"};
+        QTest::newRow("fault-every 0") << QStringList{"--fault-every", "0"};
+        QTest::newRow("empty link") << QStringList{"--link="};
+        QTest::newRow("flag with a value") << QStringList{"--verbose=1"};
+        QTest::newRow("unknown option") << QStringList{"--adress", "2"};
+        QTest::newRow("stray word") << QStringList{"COM1"};
+    }
+
+    void errors()
+    {
+        QFETCH(QStringList, arguments);
+        QVERIFY(std::holds_alternative<std::string>(Parse(arguments)));
+    }
+
+    void defaultBaud_data()
+    {
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<QString>("contents");
+        QTest::addColumn<int>("baud");
+        QTest::newRow("no settings file") << false << "" << 9600;
+        QTest::newRow("stored rate") << true << "3,19200\r\n" << 19200;
+        QTest::newRow("stored 0") << true << "3,0\r\n" << 9600;
+        QTest::newRow("empty file") << true << "" << 9600;
+        QTest::newRow("not numbers") << true << "COM3 at 4800" << 9600;
+    }
+
+    void defaultBaud()
+    {
+        QFETCH(bool, fileExists);
+        QFETCH(QString, contents);
+        QFETCH(int, baud);
+        const std::string text = contents.toStdString();
+        QCOMPARE(luxsim::DefaultBaud(fileExists ? std::optional<std::string_view>(text) : std::nullopt), baud);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestOptions)
+#include "test_options.moc"

@@ -1,0 +1,215 @@
+#include "luxsim/reply_bytes.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kQuery = QByteArray::fromHex("010300000001840A");
+constexpr int kReplyLength = 7;
+
+// luxsim running for one test; killed if the test did not end it.
+class RunningSimulator {
+public:
+    explicit RunningSimulator(const QStringList& arguments)
+    {
+        process_.start(QStringLiteral(LUXSIM_PROGRAM), arguments);
+    }
+    ~RunningSimulator()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    // The first line on stdout: the serial side of its terminal.
+    QString SerialPath()
+    {
+        while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
+        }
+        return QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+
+    QProcess& Process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
+// The port opened as the window opens it: raw, 8 data bits.
+class OpenPort {
+public:
+    explicit OpenPort(const QString& path)
+        : fd_(open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+        termios settings{};
+        if (fd_ >= 0 && tcgetattr(fd_, &settings) == 0) {
+            cfmakeraw(&settings);
+            tcsetattr(fd_, TCSANOW, &settings);
+        }
+    }
+    ~OpenPort()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Send(const QByteArray& bytes)
+    {
+        return write(fd_, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+
+    // Up to `count` bytes, waiting at most `timeoutMs`; stops early at a hang-up.
+    QByteArray Receive(int count, int timeoutMs = 3000)
+    {
+        QByteArray received;
+        QElapsedTimer timer;
+        timer.start();
+        while (received.size() < count && !timer.hasExpired(timeoutMs)) {
+            pollfd fd{fd_, POLLIN, 0};
+            if (poll(&fd, 1, int(std::max<qint64>(0, timeoutMs - timer.elapsed()))) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t n = read(fd_, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, n);
+            } else if (n == 0 || errno != EAGAIN) {
+                hungUp_ = true;
+                break;
+            }
+        }
+        return received;
+    }
+
+    bool HungUp() const { return hungUp_; }
+
+private:
+    int fd_;
+    bool hungUp_ = false;
+};
+
+bool IsValidReply(const QByteArray& reply)
+{
+    const luxsim::Bytes bytes(reply.begin(), reply.end());
+    return reply.size() == kReplyLength && reply.startsWith(QByteArray::fromHex("010302")) &&
+           luxsim::HasValidCrc(bytes);
+}
+
+qint64 MonotonicNanos()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+bool LinkIsGone(const QString& link)
+{
+    return !QFileInfo(link).isSymLink() && !QFileInfo::exists(link);
+}
+
+} // namespace
+
+class TestProcess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answersOnItsLinkUntilTerminated()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("COM1");
+        const QString log = dir.filePath("requests.log");
+        QVERIFY(QFile::link(dir.filePath("unplugged"), link)); // a stale link from an earlier run
+
+        RunningSimulator simulator({"--link", link, "--baud", "0", "--log-requests", log});
+        const QString serialPath = simulator.SerialPath();
+        QVERIFY(!serialPath.isEmpty());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), serialPath);
+
+        QList<qint64> sentAt;
+        for (int opening = 0; opening < 2; ++opening) { // closing the port must not hang up the line
+            OpenPort port(link);
+            QVERIFY(port.IsOpen());
+            sentAt << MonotonicNanos();
+            QVERIFY(port.Send(kQuery));
+            const QByteArray reply = port.Receive(kReplyLength);
+            QVERIFY2(IsValidReply(reply), reply.toHex(' ').constData());
+            QVERIFY(port.Receive(1, 50).isEmpty()); // nothing after the reply
+        }
+
+        simulator.Process().terminate();
+        QVERIFY(simulator.Process().waitForFinished(5000));
+        QCOMPARE(simulator.Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(simulator.Process().exitCode(), 0);
+        QVERIFY(LinkIsGone(link));
+        QVERIFY(simulator.Process().readAllStandardOutput().isEmpty());
+
+        QFile logFile(log);
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(logFile.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const QRegularExpression line("^(\\d+) 01 03 00 00 00 01 84 0A$");
+        for (int i = 0; i < lines.size(); ++i) {
+            const auto match = line.match(lines[i]);
+            QVERIFY2(match.hasMatch(), qPrintable(lines[i]));
+            const qint64 firstByte = match.captured(1).toLongLong();
+            QVERIFY(firstByte >= sentAt[i]);
+            QVERIFY(i + 1 == lines.size() || firstByte < sentAt[i + 1]);
+        }
+    }
+
+    void takesWireTimeAtTheStoredBaud()
+    {
+        QTemporaryDir dir;
+        QFile settings(dir.filePath("comm.set"));
+        QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write("1,4800\r\n") == 8);
+        settings.close();
+        const QString link = dir.filePath("COM1");
+
+        RunningSimulator simulator({"--link", link});
+        QVERIFY(!simulator.SerialPath().isEmpty());
+        OpenPort port(link);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(port.Send(kQuery));
+        QVERIFY(IsValidReply(port.Receive(kReplyLength)));
+        // 8 request characters, 3.5 of silence and 7 reply characters at 4800 baud: 38.5 ms.
+        QVERIFY2(timer.nsecsElapsed() >= 38'500'000, qPrintable(QString::number(timer.nsecsElapsed())));
+    }
+
+    void hangupFaultPullsTheAdapter()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("COM2");
+        RunningSimulator simulator({"--link", link, "--baud", "0", "--fault", "hangup:1"});
+        QVERIFY(!simulator.SerialPath().isEmpty());
+
+        OpenPort port(link);
+        QVERIFY(port.Send(kQuery));
+        QVERIFY(IsValidReply(port.Receive(kReplyLength)));
+        port.Receive(1);
+        QVERIFY(port.HungUp());
+
+        QVERIFY(simulator.Process().waitForFinished(5000));
+        QCOMPARE(simulator.Process().exitCode(), 0);
+        QVERIFY(LinkIsGone(link));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcess)
+#include "test_process.moc"

@@ -1,0 +1,198 @@
+#include "luxsim/options.h"
+
+#include "app/comm_settings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <limits>
+
+namespace luxsim {
+
+namespace {
+
+constexpr int kStandardBaud = 9600;
+
+std::optional<std::int64_t> Number(std::string_view text, std::int64_t lowest, std::int64_t highest)
+{
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc{} || end != text.data() + text.size() || number < lowest || number > highest)
+        return std::nullopt;
+    return number;
+}
+
+// Sets a field from an option's value; false when the value is not acceptable.
+using Setter = std::function<bool(Options&, std::string_view)>;
+
+template <typename Field>
+Setter NumberInto(Field Options::*field, std::int64_t lowest, std::int64_t highest)
+{
+    return [=](Options& options, std::string_view text) {
+        const auto number = Number(text, lowest, highest);
+        if (number)
+            options.*field = static_cast<Field>(*number);
+        return number.has_value();
+    };
+}
+
+Setter TextInto(std::string Options::*field)
+{
+    return [=](Options& options, std::string_view text) {
+        options.*field = text;
+        return !text.empty();
+    };
+}
+
+// An option takes a value through `set`, or is a flag that sets `flag`.
+struct OptionSyntax {
+    std::string_view name;
+    Setter set;
+    bool Options::*flag = nullptr;
+};
+
+const std::vector<OptionSyntax>& Syntax()
+{
+    static const std::vector<OptionSyntax> syntax{
+        {"--address", NumberInto(&Options::address, 1, 247)},
+        {"--seed", NumberInto(&Options::seed, 0, std::numeric_limits<std::uint32_t>::max())},
+        {"--link", TextInto(&Options::link)},
+        {"--baud",
+         [](Options& options, std::string_view text) {
+             const auto number = Number(text, 0, 4'000'000);
+             if (number)
+                 options.baud = static_cast<int>(*number);
+             return number.has_value();
+         }},
+        {"--latency", NumberInto(&Options::latencyMs, 0, 60'000)},
+        {"--fault",
+         [](Options& options, std::string_view text) {
+             const auto fault = ParseFault(text);
+             if (fault)
+                 options.faults.faults.push_back(*fault);
+             return fault.has_value();
+         }},
+        {"--fault-every",
+         [](Options& options, std::string_view text) {
+             const auto number = Number(text, 1, std::numeric_limits<int>::max());
+             if (number)
+                 options.faults.every = static_cast<int>(*number);
+             return number.has_value();
+         }},
+        {"--log-requests", TextInto(&Options::requestLog)},
+        {"--verbose", {}, &Options::verbose},
+        {"--help", {}, &Options::help},
+    };
+    return syntax;
+}
+
+} // namespace
+
+std::variant<Options, std::string> ParseOptions(std::span<const std::string_view> arguments)
+{
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const auto& syntax = Syntax();
+        const auto option = std::ranges::find(syntax, name, &OptionSyntax::name);
+        if (option == syntax.end())
+            return "unknown option " + std::string(argument);
+
+        if (!option->set) {
+            if (equals != std::string_view::npos)
+                return std::string(name) + " takes no value";
+            options.*(option->flag) = true;
+            continue;
+        }
+        std::string_view value;
+        if (equals != std::string_view::npos)
+            value = argument.substr(equals + 1);
+        else if (i + 1 < arguments.size())
+            value = arguments[++i];
+        else
+            return std::string(name) + " needs a value";
+        if (!option->set(options, value))
+            return "bad value for " + std::string(name) + ": " + std::string(value);
+    }
+    return options;
+}
+
+int DefaultBaud(std::optional<std::string_view> commSetContents)
+{
+    if (!commSetContents)
+        return kStandardBaud;
+    const int stored = commset::ReadCommSet(*commSetContents).CommRate;
+    return stored > 0 ? stored : kStandardBaud;
+}
+
+std::string_view HelpText()
+{
+    return R"(Usage: luxsim [OPTION]...
+A simulated Modbus-RTU illuminance sensor on a pseudo-terminal. Prints the
+path of the terminal's serial side on one line and answers requests there
+until interrupted (SIGINT or SIGTERM).
+
+Options (a value may also follow as --option=VALUE):
+  --address N        bus address of the sensor, 1 to 247 (default 1)
+  --seed N           seed of the simulated daylight and of random fault bytes
+                     (default 1); the same seed replays the same readings
+  --link DIR/COMn    make a symbolic link DIR/COMn to the serial side,
+                     replacing an old link; removed again at exit
+  --baud N           emulate the time bytes take on a line at N baud
+                     (10 bits a character, 3.5 characters of silence end a
+                     frame); 0 answers as soon as a frame is complete, after
+                     a silence of 1.75 ms. Default: the baud in DIR/comm.set
+                     beside the --link (0 there meaning 9600), else 9600
+  --latency MS       emulate a USB adapter's latency timer: reply bytes
+                     reach the port only at ticks MS milliseconds apart
+                     (default 0, off; 16 is common)
+  --fault KIND[:N]   spoil replies; may be given more than once
+      noreply          send nothing
+      delay:MS         answer MS milliseconds late
+      badcrc           alter the last CRC byte
+      short:N          cut the reply to N bytes
+      garbage          random bytes of the reply's length instead
+      burst:N          N random bytes after the reply
+      exception:CODE   an exception reply with CODE instead
+      hangup:N         after answering the N-th request, close the terminal
+                       (the port sees the adapter pulled), remove the link
+                       and exit with status 0
+  --fault-every K    spoil only every K-th request (default 1, every one);
+                     hangup keeps its own count
+  --log-requests FILE
+                     append one line per accepted request to FILE: the
+                     CLOCK_MONOTONIC time in nanoseconds at which its first
+                     byte was read, then its bytes in hex
+  --verbose          report requests and replies on stderr
+  --help             show this text
+Exit status: 0 when stopped or hung up, 1 on a system error, 2 on a wrong
+command line.
+
+Registers (functions 3 and 4 read them, 1 to 125 at a time):
+  0       illuminance in lux: a daylight curve (one day every 10 minutes)
+          with drifting clouds and noise, times parameter 1 / 10000, at
+          most parameter 5
+  1 - 5   calibration parameters 1 to 5, default 10000 500 700 4000 65535
+Function 6 writes parameter n at register 0x0A00 + n (n = 1 to 5) and
+answers with the standard echo. Requests with a bad CRC or for another
+address get no answer; address 0 is a broadcast, carried out silently.
+Exceptions: 1 unknown function, 2 register outside the map, 3 bad value,
+count or request length.
+
+This simulator's model of the sensor's own replies:
+  address change: function 6 at register 0x0B00 with a new address 1 to 35
+    (else exception 3). The sensor takes the new address and answers from
+    it with byte 3 holding the new address, e.g. for the new address 2:
+      request  01 06 0B 00 00 02 0A 2F
+      reply    02 06 0B 02 00 02 AB DC
+  address read: function 0x25 at station 250, whatever the sensor's address.
+    The reply is the request with the sensor's address in byte 3, e.g. at
+    address 7:
+      request  FA 25 02 00 00 01 99 FE
+      reply    FA 25 02 07 00 01 28 3F
+)";
+}
+
+} // namespace luxsim
