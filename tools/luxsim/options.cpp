@@ -98,11 +98,11 @@ std::variant<Options, std::string> ParseOptions(std::span<const std::string_view
         const auto& syntax = Syntax();
         const auto option = std::ranges::find(syntax, name, &OptionSyntax::name);
         if (option == syntax.end())
-            return "unknown option " + std::string(argument);
+            return std::string("unknown option ").append(argument);
 
         if (!option->set) {
             if (equals != std::string_view::npos)
-                return std::string(name) + " takes no value";
+                return std::string(name).append(" takes no value");
             options.*(option->flag) = true;
             continue;
         }
@@ -112,9 +112,9 @@ std::variant<Options, std::string> ParseOptions(std::span<const std::string_view
         else if (i + 1 < arguments.size())
             value = arguments[++i];
         else
-            return std::string(name) + " needs a value";
+            return std::string(name).append(" needs a value");
         if (!option->set(options, value))
-            return "bad value for " + std::string(name) + ": " + std::string(value);
+            return std::string("bad value for ").append(name).append(": ").append(value);
     }
     return options;
 }
