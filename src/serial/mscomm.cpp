@@ -61,7 +61,8 @@ bool MSComm::PortOpen() const { return port_.isOpen(); }
 bool MSComm::setPortOpen(bool open)
 {
     if (!open) {
-        port_.close();
+        if (PortOpen())
+            port_.close();
         return true;
     }
     if (PortOpen())
@@ -82,7 +83,7 @@ void MSComm::setInBufferCount(int count)
         return;
     inBuffer_.clear();
     if (PortOpen())
-        port_.readAll(); // bytes Qt has already taken from the line are dropped too
+        port_.clear(QSerialPort::Input); // also what Qt and the driver hold already
 }
 
 int MSComm::OutBufferCount() const { return PortOpen() ? int(port_.bytesToWrite()) : 0; }
@@ -126,7 +127,7 @@ void MSComm::onErrorOccurred(QSerialPort::SerialPortError error)
     // A vanished device (USB adapter pulled, pseudo-terminal closed) keeps
     // reporting errors while the port stays open; close it, so requests find
     // the port closed and report it.
-    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+    if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && PortOpen())
         port_.close();
 }
 

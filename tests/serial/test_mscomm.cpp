@@ -74,6 +74,7 @@ private slots:
         QTest::newRow("negative rate") << "-9600,N,8,1" << false;
         QTest::newRow("letters") << "fast,N,8,1" << false;
         QTest::newRow("blank") << " 9600,N,8,1" << false;
+        QTest::newRow("trailing text") << "9600,N,8,1,0" << false;
     }
 
     void settings()
@@ -82,6 +83,17 @@ private slots:
         QFETCH(bool, taken);
         QCOMPARE(comm_->setSettings(settings), taken);
         QCOMPARE(comm_->Settings(), taken ? settings : QStringLiteral("9600,N,8,1"));
+    }
+
+    void theLineRunsAtTheSettings()
+    {
+        QVERIFY(comm_->setCommPort(3));
+        QVERIFY(comm_->setSettings("1200,N,8,1")); // closed: kept for the opening
+        QVERIFY(comm_->setPortOpen(true));
+        QCOMPARE(pty_->lineSettings(), QStringLiteral("1200,N,8,1"));
+        QVERIFY(comm_->setSettings("14400,N,8,1")); // open: at once
+        QCOMPARE(pty_->lineSettings(), QStringLiteral("14400,N,8,1"));
+        QCOMPARE(comm_->baudRate(), 14400);
     }
 
     void aMissingPortFailsToOpen()
@@ -116,9 +128,8 @@ private slots:
         QSignalSpy events(comm_, &MSComm::OnComm);
         comm_->setRThreshold(7);
         pty_->write(QByteArray::fromHex("010302006400"));
-        QTest::qWait(50);
+        QTRY_COMPARE(comm_->InBufferCount(), 6);
         QCOMPARE(events.count(), 0);
-        QCOMPARE(comm_->InBufferCount(), 6);
         pty_->write(QByteArray::fromHex("AF"));
         QVERIFY(events.wait(2000));
         QCOMPARE(events.count(), 1);
@@ -129,9 +140,8 @@ private slots:
 
         comm_->setRThreshold(0);
         pty_->write("xyz");
-        QTest::qWait(50);
+        QTRY_COMPARE(comm_->InBufferCount(), 3);
         QCOMPARE(events.count(), 1);
-        QCOMPARE(comm_->InBufferCount(), 3);
     }
 
     void clearingTheInputBufferDropsWaitingBytes()
@@ -150,12 +160,21 @@ private slots:
         openCom3();
         comm_->setRThreshold(0);
         QSignalSpy events(comm_, &MSComm::OnComm);
-        pty_->write(QByteArray(1500, 'x'));
+        pty_->write(QByteArray(MSComm::kInBufferSize, 'k') + QByteArray(476, 'd'));
         QTRY_VERIFY(!events.isEmpty());
         QCOMPARE(comm_->CommEvent(), MSComm::comEventRxOver);
-        QTest::qWait(50);
-        QCOMPARE(comm_->InBufferCount(), MSComm::kInBufferSize);
-        QCOMPARE(comm_->Input().size(), MSComm::kInBufferSize);
+        QCOMPARE(comm_->Input(), QByteArray(MSComm::kInBufferSize, 'k')); // the first ones are kept
+    }
+
+    void clearingTheOutputBufferDropsUnsentBytes()
+    {
+        openCom3();
+        // Sending happens in the event loop, which has not run yet.
+        QVERIFY(comm_->setOutput(std::array<std::uint8_t, 3>{1, 2, 3}));
+        QCOMPARE(comm_->OutBufferCount(), 3);
+        comm_->setOutBufferCount(0);
+        QCOMPARE(comm_->OutBufferCount(), 0);
+        QCOMPARE(pty_->collectFor(100), QByteArray());
     }
 
     void theFarSideHangingUpClosesThePort()
@@ -167,6 +186,13 @@ private slots:
         QTest::qWait(200); // a port left open would report hundreds of thousands of errors meanwhile
         QVERIFY2(errors.count() < 10, qPrintable(QString::number(errors.count())));
         QVERIFY(!comm_->setOutput(std::array<std::uint8_t, 1>{1}));
+
+        // The adapter plugged in again: the port opens and works as before.
+        PtyPair again;
+        QVERIFY(again.link(dir_->path(), 3));
+        QVERIFY(comm_->setPortOpen(true));
+        QVERIFY(comm_->setOutput(std::array<std::uint8_t, 1>{7}));
+        QCOMPARE(again.waitForBytes(1), QByteArray("\x07"));
     }
 };
 

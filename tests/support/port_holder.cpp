@@ -3,7 +3,9 @@
 PortHolder::PortHolder(const QString& portPath)
 {
     process_.start(QStringLiteral(HOLD_PORT_EXE), {portPath});
-    holding_ = process_.waitForReadyRead(5000) && process_.readAll().startsWith("held");
+    while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
+    }
+    holding_ = process_.readLine().startsWith("held");
 }
 
 PortHolder::~PortHolder()

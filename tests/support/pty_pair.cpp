@@ -48,7 +48,8 @@ bool PtyPair::link(const QString& directory, int n) const
 void PtyPair::write(const QByteArray& bytes)
 {
     qsizetype done = 0;
-    while (done < bytes.size() && isOpen()) {
+    const QDeadlineTimer deadline(5000);
+    while (done < bytes.size() && isOpen() && !deadline.hasExpired()) {
         const ssize_t n = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0)
             done += n;

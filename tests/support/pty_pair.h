@@ -19,8 +19,11 @@ public:
 
     // Makes directory/COMn a symlink to the slave side.
     bool link(const QString& directory, int n) const;
+    // What the program has set the line to, in the form "9600,N,8,1".
+    QString lineSettings() const;
 
-    // The far end of the line.
+    // The far end of the line. Writing runs the event loop while the line is
+    // full, so that the program can read; it gives up after a few seconds.
     void write(const QByteArray& bytes);
     QByteArray readAvailable();
     // Waits, running the event loop, until count bytes have arrived (or the
