@@ -68,12 +68,23 @@ private:
     void ShowDeviceAddress(Reply reply);
 
     void OpenOnComm();
+    // The port closed, then the selected item of Combo1 made the port number;
+    // false, after saying so, when no item is selected.
+    bool TakeSelectedPort();
+    // The port opened and made to report every byte. PortOk even when the
+    // opening failed: the next request finds the port closed and says so.
+    void OpenPort();
     // Bytes 6 and 7 from the CRC of bytes 0 to 5, through HiByte and LoByte.
     void CompleteFrame(modbus::Frame& frame);
     // CmdText := the frame's hex text, shown in txtCommand.
     void ShowCommand(const modbus::Frame& frame);
-    // A read found the port closed: the message, the red image, no polling.
-    void ReportClosedPort();
+    // What the two reads share: first a closed port reported (false), else
+    // the yellow image and the serial control reset for the reply; then the
+    // station and function bytes; last the CRC, the reply length awaited, the
+    // pending kind, the frame out and its text shown.
+    bool BeginRead();
+    modbus::Frame ReadFrame() const;
+    void SendRead(modbus::Frame& frame, std::int16_t kind);
     // A write or address request: green as it leaves, red when the port is
     // closed (no message: the frame's text tells what would have gone out).
     void SendWithoutYellowStage(const modbus::Frame& frame);

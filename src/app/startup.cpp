@@ -62,34 +62,40 @@ void frmMain::StartUp()
     }
 }
 
-void frmMain::SelectPort()
+bool frmMain::TakeSelectedPort()
 {
     if (MSComm1.PortOpen())
         SkipOnFailure(MSComm1.setPortOpen(false));
     if (Combo1->selectedIndex() < 0) {
         Message(QStringLiteral("请选择端口"));
-        return;
+        return false;
     }
     SkipOnFailure(MSComm1.setCommPort(Combo1->selectedIndex() + 1));
     state_.CommNum = static_cast<std::int16_t>(MSComm1.CommPort());
+    return true;
+}
+
+void frmMain::OpenPort()
+{
+    SkipOnFailure(MSComm1.setPortOpen(true));
+    OpenOnComm();
+    state_.PortOk = true; // also when the port did not open: the next request reports it
+}
+
+void frmMain::SelectPort()
+{
+    if (!TakeSelectedPort())
+        return;
     SkipOnFailure(MSComm1.setSettings(SettingsText(state_.CommRate)));
     if (MSComm1.PortOpen())
         return;
-    SkipOnFailure(MSComm1.setPortOpen(true));
-    OpenOnComm();
-    state_.PortOk = true;
+    OpenPort();
 }
 
 void frmMain::SaveSerialSettings()
 {
-    if (MSComm1.PortOpen())
-        SkipOnFailure(MSComm1.setPortOpen(false));
-    if (Combo1->selectedIndex() < 0) {
-        Message(QStringLiteral("请选择端口"));
+    if (!TakeSelectedPort())
         return;
-    }
-    SkipOnFailure(MSComm1.setCommPort(Combo1->selectedIndex() + 1));
-    state_.CommNum = static_cast<std::int16_t>(MSComm1.CommPort());
     const int rateItem = Combo2->selectedIndex() >= 0 ? Combo2->selectedIndex() : 0;
     state_.CommRate = static_cast<std::int16_t>(Combo2->itemText(rateItem).toInt());
     SkipOnFailure(MSComm1.setSettings(SettingsText(state_.CommRate)));
@@ -97,9 +103,7 @@ void frmMain::SaveSerialSettings()
         ShowMessage(this, {QStringLiteral("所选的串行端口已被其他设备所使用!"), true, QStringLiteral("系统信息")});
         return;
     }
-    SkipOnFailure(MSComm1.setPortOpen(true));
-    OpenOnComm();
-    state_.PortOk = true;
+    OpenPort();
 
     // Written whole or not at all, so a failed save leaves the old settings intact.
     QSaveFile file(CommSetPath());

@@ -12,7 +12,6 @@ namespace {
 
 // The address read never changes: FA 25 02 00 00 01 and its CRC.
 constexpr modbus::Frame kAddressReadPayload{0xFA, 0x25, 0x02, 0x00, 0x00, 0x01};
-constexpr std::uint8_t kWriteSingleRegister = 6;
 constexpr std::uint8_t kAddressRegisterHigh = 0x0B;
 constexpr int kAddressReplyLength = 6;
 constexpr double kHighestNewAddress = 35;
@@ -59,7 +58,7 @@ void frmMain::ChangeAddress()
     state_.CmdType = RequestKind::Address;
     txtState->clear();
     modbus::ResetForReply(MSComm1);
-    modbus::Frame frame{*oldByte, kWriteSingleRegister, kAddressRegisterHigh, 0, 0, *newByte};
+    modbus::Frame frame{*oldByte, modbus::kWriteSingleRegister, kAddressRegisterHigh, 0, 0, *newByte};
     CompleteFrame(frame);
     state_.ExpectLen = kAddressReplyLength;
     MSComm1.setRThreshold(state_.ExpectLen);

@@ -1,23 +1,19 @@
 // The five calibration parameters: a read of one register, whose reply fills
 // the row, and a write of the typed value. The read goes to start + row + 1
 // with the typed function code; the write always to 0x0A01 + row with function 6.
+#include "app/field_text.h"
 #include "app/frmmain.h"
 #include "app/number_text.h"
-#include "app/skip_on_failure.h"
 #include "device/parameter_value.h"
 #include "measure/display_text.h"
 #include "modbus/reset_for_reply.h"
 
-#include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
 
-constexpr std::uint8_t kWriteSingleRegister = 6;
 constexpr std::uint8_t kParameterRegisterHigh = 0x0A;
 constexpr int kWriteReplyThreshold = 6;
-
-std::string TextOf(const QLineEdit* box) { return box->text().toStdString(); }
 
 } // namespace
 
@@ -28,27 +24,13 @@ void frmMain::ReadParameter(int index)
 
     // From here on a failing step is passed over.
     state_.ParamIndex = static_cast<std::int16_t>(index);
-    if (!MSComm1.PortOpen()) {
-        ReportClosedPort();
+    if (!BeginRead())
         return;
-    }
-    BringToFront(ImgYellow);
-    modbus::ResetForReply(MSComm1);
-
-    // A byte whose text does not convert stays 0.
-    modbus::Frame frame{};
-    frame[0] = numtext::WholePartByte(TextOf(txtStationID)).value_or(0);
-    frame[1] = numtext::RoundedByte(TextOf(txtFunID)).value_or(0);
+    modbus::Frame frame = ReadFrame();
     if (const std::optional<double> start = numtext::ParseNumber(TextOf(txtStartID)))
         frame[3] = numtext::ToByte(numtext::WholePart(*start + index + 1)).value_or(0);
     frame[5] = 1;
-    CompleteFrame(frame);
-
-    state_.ExpectLen = static_cast<std::int16_t>(modbus::ReadReplyLength(frame[5]));
-    MSComm1.setRThreshold(state_.ExpectLen);
-    state_.CmdType = RequestKind::ParameterRead;
-    SkipOnFailure(MSComm1.setOutput(frame));
-    ShowCommand(frame);
+    SendRead(frame, RequestKind::ParameterRead);
 }
 
 void frmMain::WriteParameter(int index)
@@ -66,7 +48,7 @@ void frmMain::WriteParameter(int index)
     modbus::ResetForReply(MSComm1);
 
     modbus::Frame frame{*station,
-                        kWriteSingleRegister,
+                        modbus::kWriteSingleRegister,
                         kParameterRegisterHigh,
                         static_cast<std::uint8_t>(index + 1),
                         static_cast<std::uint8_t>(*value >> 8),

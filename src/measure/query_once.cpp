@@ -1,18 +1,10 @@
 // One measurement query: the four request fields checked, one read request
 // sent, the reply awaited as a measurement.
+#include "app/field_text.h"
 #include "app/frmmain.h"
-#include "app/skip_on_failure.h"
 #include "app/number_text.h"
-#include "modbus/reset_for_reply.h"
 
-#include <QLineEdit>
 #include <QPlainTextEdit>
-
-namespace {
-
-std::string TextOf(const QLineEdit* box) { return box->text().toStdString(); }
-
-} // namespace
 
 void frmMain::QueryOnce()
 {
@@ -39,24 +31,10 @@ void frmMain::QueryOnce()
     txtState->clear();
 
     // From here on a failing step is passed over.
-    if (!MSComm1.PortOpen()) {
-        ReportClosedPort();
+    if (!BeginRead())
         return;
-    }
-    BringToFront(ImgYellow);
-    modbus::ResetForReply(MSComm1);
-
-    // A byte whose text does not convert stays 0.
-    modbus::Frame frame{};
-    frame[0] = numtext::WholePartByte(TextOf(txtStationID)).value_or(0);
-    frame[1] = numtext::RoundedByte(TextOf(txtFunID)).value_or(0);
+    modbus::Frame frame = ReadFrame();
     frame[3] = numtext::WholePartByte(TextOf(txtStartID)).value_or(0);
     frame[5] = numtext::WholePartByte(TextOf(txtDataLength)).value_or(0);
-    CompleteFrame(frame);
-
-    state_.ExpectLen = static_cast<std::int16_t>(modbus::ReadReplyLength(frame[5]));
-    MSComm1.setRThreshold(state_.ExpectLen);
-    state_.CmdType = RequestKind::Measurement;
-    SkipOnFailure(MSComm1.setOutput(frame));
-    ShowCommand(frame);
+    SendRead(frame, RequestKind::Measurement);
 }

@@ -1,7 +1,10 @@
 // Completing, showing and sending a request frame, shared by every request.
 #include "app/frmmain.h"
+#include "app/number_text.h"
+#include "app/skip_on_failure.h"
 #include "modbus/crc16.h"
 #include "modbus/hex_text.h"
+#include "modbus/reset_for_reply.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,11 +30,36 @@ void frmMain::ShowCommand(const modbus::Frame& frame)
     txtCommand->setText(state_.CmdText);
 }
 
-void frmMain::ReportClosedPort()
+bool frmMain::BeginRead()
 {
-    Message(kPortErrorText);
-    BringToFront(imgNotConnected);
-    state_.PortOk = false;
+    if (!MSComm1.PortOpen()) {
+        Message(kPortErrorText);
+        BringToFront(imgNotConnected);
+        state_.PortOk = false;
+        return false;
+    }
+    BringToFront(ImgYellow);
+    modbus::ResetForReply(MSComm1);
+    return true;
+}
+
+modbus::Frame frmMain::ReadFrame() const
+{
+    // A byte whose text does not convert stays 0.
+    modbus::Frame frame{};
+    frame[0] = numtext::WholePartByte(txtStationID->text().toStdString()).value_or(0);
+    frame[1] = numtext::RoundedByte(txtFunID->text().toStdString()).value_or(0);
+    return frame;
+}
+
+void frmMain::SendRead(modbus::Frame& frame, std::int16_t kind)
+{
+    CompleteFrame(frame);
+    state_.ExpectLen = static_cast<std::int16_t>(modbus::ReadReplyLength(frame[5]));
+    MSComm1.setRThreshold(state_.ExpectLen);
+    state_.CmdType = kind;
+    SkipOnFailure(MSComm1.setOutput(frame)); // reads pass over a failed write
+    ShowCommand(frame);
 }
 
 void frmMain::SendWithoutYellowStage(const modbus::Frame& frame)
