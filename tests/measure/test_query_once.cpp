@@ -199,6 +199,18 @@ private slots:
         QCOMPARE(w.window->FrontIndicator(), QStringLiteral("imgConnected"));
     }
 
+    void anEventOtherThanReceiveIsOnlyCounted()
+    {
+        BoxRecorder boxes;
+        OpenWindow w;
+        Control<QPlainTextEdit>(*w, "txtState")->setPlainText("before");
+        QCOMPARE(w.window->SerialControl().CommEvent(), 0); // nothing has happened on the line
+        w.window->HandleCommEvent();
+        QCOMPARE(TextOf(*w, "lblErrCounter"), QStringLiteral("1"));
+        QCOMPARE(TextOf(*w, "txtState"), QStringLiteral("before"));
+        QCOMPARE(w.window->FrontIndicator(), QStringLiteral("imgNotConnected"));
+    }
+
     void bytesBeforeAnyRequestAreCountedAndShownOnly()
     {
         BoxRecorder boxes;
