@@ -98,6 +98,9 @@ bool MSComm::setOutput(std::span<const std::uint8_t> bytes)
 {
     if (!PortOpen())
         return false;
+    // Qt hands the bytes to the driver at the next turn of the event loop. (A
+    // flush here would report a full driver buffer as a write error, just like
+    // a vanished device.)
     const auto size = qint64(bytes.size());
     return port_.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
 }

@@ -1,6 +1,6 @@
 // Cyclic polling on the real window: the period check, the counters, the
 // ticks' gate, and message boxes opened by ticks.
-#include "measure_fixture.h"
+#include "open_window.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
 // A single measurement query and its reply on the real window, over a real
 // pseudo-terminal.
-#include "measure_fixture.h"
+#include "open_window.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(w.window->SerialControl().RThreshold(), threshold);
         QCOMPARE(int(w.window->State().ExpectLen), threshold);
         QCOMPARE(int(w.window->State().CmdType), 1);
-        QCOMPARE(TextOf(*w, "txtCommand"), QString(frame.toHex(' ').toUpper() + ' '));
+        QCOMPARE(TextOf(*w, "txtCommand"), CommandTextOf(frame));
         QCOMPARE(w.window->FrontIndicator(), QStringLiteral("ImgYellow"));
         QVERIFY(boxes.boxes.isEmpty());
     }

@@ -194,6 +194,16 @@ private slots:
         QVERIFY(comm_->setOutput(std::array<std::uint8_t, 1>{7}));
         QCOMPARE(again.waitForBytes(1), QByteArray("\x07"));
     }
+
+    void clearingInputOnAVanishedDeviceClosesThePort()
+    {
+        openCom3();
+        pty_->hangUp(); // before the control has had a chance to notice
+        QVERIFY(comm_->PortOpen());
+        comm_->setInBufferCount(0); // every request does this before it writes
+        QVERIFY(!comm_->PortOpen());
+        QVERIFY(!comm_->setOutput(std::array<std::uint8_t, 1>{1}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMSComm)

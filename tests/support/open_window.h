@@ -1,7 +1,7 @@
 #pragma once
 
-// The window with COM3 open on a pseudo-terminal, as after a start-up with
-// comm.set "3,9600".
+// The window with COM3 open on a pseudo-terminal whose far side the test
+// plays, as after a start-up with comm.set "3,9600".
 #include "pty_pair.h"
 #include "window_harness.h"
 
@@ -31,3 +31,6 @@ inline QByteArray WithCrc(const QByteArray& payload)
     const std::uint16_t crc = modbus::Crc16Register({bytes, std::size_t(payload.size())});
     return payload + char(crc & 0xFF) + char(crc >> 8);
 }
+
+// The request text the operator sees for a frame: each byte and one blank.
+inline QString CommandTextOf(const QByteArray& frame) { return QString(frame.toHex(' ').toUpper() + ' '); }
