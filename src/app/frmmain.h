@@ -85,8 +85,9 @@ private:
     bool BeginRead();
     modbus::Frame ReadFrame() const;
     void SendRead(modbus::Frame& frame, std::int16_t kind);
-    // A write or address request: green as it leaves, red when the port is
-    // closed (no message: the frame's text tells what would have gone out).
+    // A write or address request: green as it leaves; red when the port is
+    // found closed (no message: the frame's text tells what would have gone
+    // out); red with the port message when the write itself fails.
     void SendWithoutYellowStage(const modbus::Frame& frame);
     void BindControls();
     void ConnectEvents();
