@@ -24,7 +24,9 @@ long long DecimalOrder(std::string_view body)
         if (negative || digits.starts_with('+'))
             digits.remove_prefix(1);
         if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc{})
-            exponent = std::numeric_limits<long long>::max() / 2;
+            exponent = std::numeric_limits<long long>::max();
+        // Saturated well inside long long, so adding the mantissa's order cannot overflow.
+        exponent = std::min(exponent, std::numeric_limits<long long>::max() / 2);
         if (negative)
             exponent = -exponent;
     }

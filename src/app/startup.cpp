@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSaveFile>
 
@@ -26,8 +27,9 @@ void frmMain::StartUp()
 {
     PictureShow->setVisible(true);
 
+    // Only a plain file: a named pipe in its place would hold up the start.
     QFile file(CommSetPath());
-    if (file.open(QIODevice::ReadOnly)) {
+    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
         const commset::CommSetValues values = commset::ReadCommSet(file.read(kCommSetReadLimit).toStdString());
         state_.CommNum = values.CommNum;
         state_.CommRate = values.CommRate;
@@ -105,11 +107,13 @@ void frmMain::SaveSerialSettings()
     }
     OpenPort();
 
-    // Written whole or not at all, so a failed save leaves the old settings intact.
+    // Written whole or not at all, so a failed save leaves the old settings
+    // intact. The flush makes a failing write (a full disk) fail here: the
+    // commit alone would not see it and put an empty file in place.
     QSaveFile file(CommSetPath());
     const std::string line = commset::FormatCommSet(state_.CommNum, state_.CommRate);
     const bool saved = file.open(QIODevice::WriteOnly)
-        && file.write(line.data(), qint64(line.size())) == qint64(line.size()) && file.commit();
+        && file.write(line.data(), qint64(line.size())) == qint64(line.size()) && file.flush() && file.commit();
     if (!saved) {
         ShowMessage(this, {QStringLiteral("串口设置保存失败"), true, QStringLiteral("系统信息")});
         return;

@@ -17,10 +17,10 @@ constexpr int kFirstDataIndex = 3;
 
 std::uint16_t ReplyWord(std::span<const std::uint8_t> reply, int first)
 {
-    const auto byteAt = [reply](int index) -> unsigned {
+    const auto byteAt = [reply](long long index) -> unsigned {
         return index >= 0 && static_cast<std::size_t>(index) < reply.size() ? reply[static_cast<std::size_t>(index)] : 0;
     };
-    return static_cast<std::uint16_t>(256 * byteAt(first) + byteAt(first + 1));
+    return static_cast<std::uint16_t>(256 * byteAt(first) + byteAt(first + 1LL));
 }
 
 std::string FixedPointText(std::uint16_t value, int decimals)
