@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bench {
+
+// A sensor that answers every 8-byte read request at once with a one-register
+// reply (no line time, no end-of-frame silence), so that a poller's own cost
+// is all there is to measure. It runs on a thread of its own on a
+// pseudo-terminal, and notes when each request's first byte was read.
+class InstantResponder {
+public:
+    InstantResponder(); // throws std::runtime_error
+    ~InstantResponder();
+    InstantResponder(const InstantResponder&) = delete;
+    InstantResponder& operator=(const InstantResponder&) = delete;
+
+    const std::string& SerialPath() const { return serialPath_; }
+    // CLOCK_MONOTONIC of every request so far, in order.
+    std::vector<std::int64_t> RequestTimes() const;
+    void ClearRequestTimes();
+
+private:
+    void Answer();
+
+    int master_ = -1;
+    int keptSerial_ = -1; // so that a poller closing its port does not hang up the line
+    int stop_[2] = {-1, -1};
+    std::string serialPath_;
+    mutable std::mutex mutex_;
+    std::vector<std::int64_t> requestTimes_;
+    std::thread thread_;
+};
+
+} // namespace bench

@@ -1,0 +1,253 @@
+// The benchmark: the window polling, answering and starting up, side by side
+// with a peer in the same run, printed as one table. Usage:
+//   luxbench [--quick] [--raw FILE]
+// --quick makes every run short, for a smoke test; the figures then mean little.
+// Every sample goes to the raw file (by default luxbench-raw-<time>.txt here).
+#include "report.h"
+#include "runs.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+using namespace bench;
+
+struct Scale {
+    int pollSeconds;
+    int presses;
+    int pressesOnTheWire; // each takes the wire's 20 ms
+    int queries;
+    int launches;
+    int responderSeconds;
+};
+
+constexpr Scale kFull{30, 1000, 500, 100'000, 20, 10};
+constexpr Scale kQuick{3, 100, 50, 5'000, 5, 2};
+
+constexpr int kFastPeriodMs = 50;
+constexpr int kSlowPeriodMs = 1000;
+constexpr int kWireBaud = 9600;
+constexpr double kKbPerMb = 1024;
+
+// A request of 8 characters, the 3.5 characters of silence that end it, and
+// a reply of 7, at 10 bits a character.
+double WireFloorMs(int baud) { return (8 + 3.5 + 7) * 10 * 1000.0 / baud; }
+
+std::string LineName(int baud) { return baud == 0 ? "bare pty" : std::to_string(baud) + " baud"; }
+
+std::string DefaultRawName()
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    return std::string("luxbench-raw-") + stamp + ".txt";
+}
+
+std::vector<double> MinusPeriod(const std::vector<double>& intervalsMs, int periodMs)
+{
+    std::vector<double> rest;
+    for (const double interval : intervalsMs)
+        rest.push_back(interval - periodMs);
+    return rest;
+}
+
+void Progress(const std::string& step) { std::cerr << "luxbench: " << step << std::endl; }
+
+struct Benchmark {
+    Benchmark(Scale runScale, Programs benchPrograms, const std::string& rawName)
+        : scale(runScale), programs(std::move(benchPrograms)), raw(rawName)
+    {
+    }
+
+    Scale scale;
+    Programs programs;
+    Workspace workspace;
+    Table table;
+    RawSamples raw;
+
+    // The runs at the fast period, by baud, for the latency and cost rows.
+    std::map<int, PollRun> peerFast;
+    std::map<int, PollRun> oursFast;
+
+    void Polling(int baud, int periodMs)
+    {
+        const std::string run = "every " + std::to_string(periodMs) + " ms, " + LineName(baud);
+        Progress("polling " + run + ", " + std::to_string(2 * scale.pollSeconds) + " s");
+        const PollRun ours = PollWithWindow(workspace, programs, baud, periodMs, scale.pollSeconds);
+        const PollRun peer = PollWithMbpoll(workspace, programs, baud, periodMs, scale.pollSeconds);
+        const std::string series = "poll-" + std::to_string(periodMs) + "ms-baud" + std::to_string(baud);
+        raw.Add(series + "/ours/interval_ms", ours.period.intervalsMs);
+        raw.Add(series + "/peer/interval_ms", peer.period.intervalsMs);
+        raw.Add(series + "/ours/tick_interval_ms", ours.ticks.intervalsMs);
+        if (periodMs == kFastPeriodMs) {
+            oursFast[baud] = ours;
+            peerFast[baud] = peer;
+        }
+
+        const PeriodFigures& o = ours.period;
+        const PeriodFigures& p = peer.period;
+        table.Add(Section{"Polling " + run + ", " + std::to_string(scale.pollSeconds) + " s (ms)"});
+        table.Add(Row{"mean period", o.meanMs, p.meanMs, "within 0.2 %",
+                      std::abs(o.meanMs - periodMs) <= 0.002 * periodMs, 3});
+        table.Add(Row{"p50 |deviation from the period|", o.p50DevMs, p.p50DevMs, {}, {}, 3});
+        table.Add(Row{"p99 |deviation from the period|", o.p99DevMs, p.p99DevMs, "<= 0.2", o.p99DevMs <= 0.2, 3});
+        table.Add(Row{"max |deviation from the period|", o.maxDevMs, p.maxDevMs, {}, {}, 3});
+        table.Add(Row{"p99 |deviation|, the window's own timer ticks", ours.ticks.p99DevMs, {}, {}, {}, 3});
+        table.Add(Row{"drift over the run", o.driftMs, p.driftMs, "none (< 1)",
+                      std::abs(o.driftMs) < 1, 2});
+        table.Add(Row{"requests lost (expected - logged)", double(o.lost()), double(p.lost()), "0", o.lost() <= 0, 0});
+    }
+
+    // The goal, when there is one: the painted p99 at most limitMs.
+    void Latency(const std::string& title, const LatencyRun& ours, const std::vector<double>& peerMs,
+                 std::optional<double> limitMs, const std::string& series)
+    {
+        raw.Add(series + "/ours/handled_ms", ours.handledMs);
+        raw.Add(series + "/ours/painted_ms", ours.paintedMs);
+        raw.Add(series + "/peer/transaction_ms", peerMs);
+        const double p99 = Percentile(ours.paintedMs, 0.99);
+        table.Add(Section{title});
+        table.Add(Row{"p50", Percentile(ours.paintedMs, 0.5), Percentile(peerMs, 0.5), {}, {}, 3});
+        if (limitMs)
+            table.Add(Row{"p99", p99, Percentile(peerMs, 0.99), "<= " + Fixed(*limitMs, 2), p99 <= *limitMs, 3});
+        else
+            table.Add(Row{"p99", p99, Percentile(peerMs, 0.99), {}, {}, 3});
+        table.Add(Row{"p99, up to the text set (before the paint)", Percentile(ours.handledMs, 0.99), {}, {}, {}, 3});
+        table.Add(Row{"presses without a reply", double(ours.lost), {}, "0", ours.lost == 0, 0});
+    }
+
+    void Latencies()
+    {
+        Progress("latency with an instant reply");
+        const LatencyRun instant = WindowLatency(workspace, programs, kInstantReply, scale.presses);
+        const PollRun peerInstant =
+            PollResponderWithMbpoll(workspace, programs, kFastPeriodMs, scale.responderSeconds);
+        Latency("Latency, press of 单次 to the value painted; instant reply (ms)", instant,
+                MinusPeriod(peerInstant.period.intervalsMs, kFastPeriodMs), 1.0, "latency-instant");
+
+        Progress("latency on the simulator, bare pty");
+        const LatencyRun bare = WindowLatency(workspace, programs, 0, scale.presses);
+        Latency("Latency as above; simulator, bare pty (1.75 ms end-of-frame silence) (ms)", bare,
+                MinusPeriod(peerFast[0].period.intervalsMs, kFastPeriodMs), std::nullopt, "latency-baud0");
+
+        Progress("latency on the simulator, " + LineName(kWireBaud));
+        const LatencyRun wire = WindowLatency(workspace, programs, kWireBaud, scale.pressesOnTheWire);
+        const double floor = WireFloorMs(kWireBaud);
+        Latency("Latency as above; simulator, " + LineName(kWireBaud) + ", wire floor " + Fixed(floor, 2) + " (ms)",
+                wire, MinusPeriod(peerFast[kWireBaud].period.intervalsMs, kFastPeriodMs), floor + 1,
+                "latency-baud9600");
+    }
+
+    void Cost()
+    {
+        table.Add(Section{"Cost while polling every 50 ms"});
+        for (const int baud : {0, kWireBaud})
+            table.Add(Row{"CPU per poll, " + LineName(baud) + " (ms)", oursFast[baud].cpuPerPollMs,
+                          peerFast[baud].cpuPerPollMs, "< 0.25", oursFast[baud].cpuPerPollMs < 0.25, 3});
+        table.Add(Row{"resident memory at the end, bare pty (MB)", oursFast[0].rssKb / kKbPerMb,
+                      peerFast[0].rssKb / kKbPerMb, {}, {}, 1});
+
+        Progress("queries back to back: " + std::to_string(scale.queries));
+        const QueriesRun queries = BackToBackQueries(workspace, programs, scale.queries);
+        raw.Add("queries/rss_kb_every_10000", queries.rssKbOnTheWay);
+        const double growthMb = (queries.rssKbEnd - queries.rssKb1000) / kKbPerMb;
+        const std::string after = "after " + std::to_string(scale.queries) + " queries";
+        table.Add(Section{"Memory, queries back to back on a bare pty (no peer)"});
+        table.Add(Row{"resident after 1000 queries (MB)", queries.rssKb1000 / kKbPerMb, {}, {}, {}, 1});
+        table.Add(Row{"resident " + after + " (MB)", queries.rssKbEnd / kKbPerMb, {}, {}, {}, 1});
+        table.Add(Row{"growth from 1000 on (MB)", growthMb, {}, "flat (< 1)", growthMb < 1, 2});
+        table.Add(Row{"peak resident " + after + " (MB)", queries.hwmKbEnd / kKbPerMb, {}, {}, {}, 1});
+        table.Add(Row{"time per query (ms)", queries.msPerQuery, {}, {}, {}, 3});
+        table.Add(Row{"replies lost on the line", double(queries.stalls), {}, {}, {}, 0});
+    }
+
+    void StartUp()
+    {
+        Progress("start-up: " + std::to_string(scale.launches) + " launches of each window");
+        const StartupRuns runs = FirstPaints(workspace, programs, scale.launches);
+        raw.Add("startup/ours/launch_to_paint_ms", runs.window.launchToPaintMs);
+        raw.Add("startup/peer/launch_to_paint_ms", runs.bare.launchToPaintMs);
+        raw.Add("startup/ours/rss_kb", runs.window.rssKb);
+        raw.Add("startup/peer/rss_kb", runs.bare.rssKb);
+        const double ours = Percentile(runs.window.launchToPaintMs, 0.5);
+        const double bare = Percentile(runs.bare.launchToPaintMs, 0.5);
+        table.Add(Section{"Start-up against a bare widgets window (peer)"});
+        table.Add(Row{"launch to first painted frame, median (ms)", ours, bare, "ratio <= 1.3", ours <= 1.3 * bare, 1});
+        table.Add(Row{"launch to first painted frame, p90 (ms)", Percentile(runs.window.launchToPaintMs, 0.9),
+                      Percentile(runs.bare.launchToPaintMs, 0.9), {}, {}, 1});
+        const std::pair<const char*, std::vector<double> StartupRun::*> stages[] = {
+            {"of which launch to main(), median (ms)", &StartupRun::loadMs},
+            {"of which the application object, median (ms)", &StartupRun::applicationMs},
+            {"of which the window made, median (ms)", &StartupRun::windowMs},
+            {"of which shown to painted, median (ms)", &StartupRun::paintMs},
+        };
+        for (const auto& [figure, stage] : stages)
+            table.Add(Row{figure, Percentile(runs.window.*stage, 0.5), Percentile(runs.bare.*stage, 0.5), {}, {}, 1});
+        table.Add(Row{"resident at first paint, median (MB)", Percentile(runs.window.rssKb, 0.5) / kKbPerMb,
+                      Percentile(runs.bare.rssKb, 0.5) / kKbPerMb, {}, {}, 1});
+        table.Add(Row{"peak resident at first paint, median (MB)", Percentile(runs.window.hwmKb, 0.5) / kKbPerMb,
+                      Percentile(runs.bare.hwmKb, 0.5) / kKbPerMb, {}, {}, 1});
+    }
+};
+
+// The load average over the last minute: other work on the machine.
+std::string Load()
+{
+    double load[1] = {};
+    return getloadavg(load, 1) == 1 ? Fixed(load[0], 2) : "unknown";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool quick = false;
+    std::string rawName = DefaultRawName();
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--quick") {
+            quick = true;
+        } else if (argument == "--raw" && i + 1 < argc) {
+            rawName = argv[++i];
+        } else {
+            std::cerr << "usage: luxbench [--quick] [--raw FILE]\n";
+            return 2;
+        }
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    try {
+        const std::string loadBefore = Load();
+        Benchmark bench(quick ? kQuick : kFull,
+                        {LUXSIM_PROGRAM, BENCH_WINDOW_PROGRAM, FIRST_PAINT_WINDOW_PROGRAM, FIRST_PAINT_BARE_PROGRAM},
+                        rawName);
+        for (const int baud : {0, kWireBaud})
+            for (const int period : {kFastPeriodMs, kSlowPeriodMs})
+                bench.Polling(baud, period);
+        bench.Latencies();
+        bench.Cost();
+        bench.StartUp();
+
+        std::cout << "\nMachine: " << sysconf(_SC_NPROCESSORS_ONLN) << " cores; load average " << loadBefore
+                  << " at the start, " << Load() << " at the end"
+                  << (quick ? "; --quick run: short runs, rough figures" : "") << '\n'
+                  << "Peer: mbpoll (libmodbus) for polling, latency (its poll spacing minus its period) and cost;"
+                     " a bare widgets window for start-up.\n\n";
+        bench.table.Print(std::cout);
+        std::cout << "\nRaw samples: " << std::filesystem::absolute(rawName).string() << '\n';
+    } catch (const std::exception& error) {
+        std::cerr << "luxbench: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,293 @@
+#include "runs.h"
+
+#include "child_process.h"
+#include "instant_responder.h"
+#include "process_facts.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window finds the sensor on COM3: comm.set chooses it, the simulators
+// are linked as DIR/COM3.
+constexpr const char* kCommSet = "3,9600\r\n";
+constexpr const char* kPortName = "COM3";
+constexpr int kStartTimeoutMs = 5000;
+
+std::int64_t Ms(int ms) { return std::int64_t(ms) * 1'000'000; }
+
+std::vector<double> ToMs(const std::vector<double>& nanoseconds)
+{
+    std::vector<double> ms;
+    for (const double ns : nanoseconds)
+        ms.push_back(ns / 1e6);
+    return ms;
+}
+
+void Link(const std::string& programDir, const std::string& target)
+{
+    const fs::path link = fs::path(programDir) / kPortName;
+    fs::remove(link);
+    fs::create_symlink(target, link);
+}
+
+// luxsim on a pseudo-terminal of its own, linked into a program directory.
+class Simulator {
+public:
+    Simulator(const Workspace& workspace, const Programs& programs, const std::string& programDir, int baud,
+              const std::string& requestLog = {})
+        : process_(Arguments(programs, programDir, baud, requestLog), workspace.ErrorLog())
+    {
+        const std::optional<std::string> path = process_.ReadLine(kStartTimeoutMs);
+        if (!path || path->empty())
+            throw std::runtime_error("luxsim did not start; see " + workspace.ErrorLog());
+        serialPath_ = *path;
+    }
+    ~Simulator()
+    {
+        process_.Signal(SIGTERM);
+        process_.Wait();
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    const std::string& SerialPath() const { return serialPath_; }
+
+private:
+    static std::vector<std::string> Arguments(const Programs& programs, const std::string& programDir, int baud,
+                                              const std::string& requestLog)
+    {
+        std::vector<std::string> arguments{programs.luxsim, "--baud", std::to_string(baud), "--link",
+                                           (fs::path(programDir) / kPortName).string()};
+        if (!requestLog.empty())
+            arguments.insert(arguments.end(), {"--log-requests", requestLog});
+        return arguments;
+    }
+
+    ChildProcess process_;
+    std::string serialPath_;
+};
+
+// Runs a benchmark program to its end and takes its report.
+Report RunToEnd(const Workspace& workspace, const std::vector<std::string>& arguments)
+{
+    ChildProcess process(arguments, workspace.ErrorLog());
+    const std::vector<std::string> lines = process.ReadAllLines();
+    const ChildProcess::Exit exit = process.Wait();
+    if (exit.status != 0)
+        throw std::runtime_error(arguments[0] + " failed; see " + workspace.ErrorLog());
+    return Report(lines);
+}
+
+std::string Name(const std::string& what, int baud, int periodMs)
+{
+    return what + "-" + std::to_string(baud) + "-" + std::to_string(periodMs);
+}
+
+// mbpoll reading holding register 0 of address 1, every periodMs, at the
+// line settings the window uses.
+ChildProcess StartMbpoll(const Workspace& workspace, const Programs& programs, const std::string& device,
+                         int periodMs)
+{
+    return ChildProcess({programs.mbpoll, "-m", "rtu", "-b", "9600", "-d", "8", "-s", "1", "-P", "none", "-a", "1",
+                         "-t", "4", "-0", "-r", "0", "-c", "1", "-l", std::to_string(periodMs), device},
+                        workspace.ErrorLog());
+}
+
+struct MbpollRun {
+    std::int64_t startNs;
+    std::int64_t stopNs;
+    std::int64_t cpuNs;
+    double rssKb;
+};
+
+MbpollRun RunMbpoll(const Workspace& workspace, const Programs& programs, const std::string& device, int periodMs,
+                    int seconds)
+{
+    const std::int64_t start = MonotonicNs();
+    ChildProcess mbpoll = StartMbpoll(workspace, programs, device, periodMs);
+    mbpoll.DiscardOutputFor(seconds * 1000 + periodMs / 2);
+    const double rss = double(StatusKb(std::to_string(mbpoll.Pid()), "VmRSS"));
+    const std::int64_t stop = MonotonicNs();
+    mbpoll.Signal(SIGINT);
+    mbpoll.ReadAllLines();
+    return {start, stop, mbpoll.Wait().cpuNs, rss};
+}
+
+PollRun FromMbpoll(const MbpollRun& run, const std::vector<std::int64_t>& requests, int periodMs)
+{
+    PollRun result{MeasurePeriod(requests, Ms(periodMs), run.startNs, run.stopNs), {}};
+    result.cpuPerPollMs = requests.empty() ? 0 : double(run.cpuNs) / 1e6 / double(requests.size());
+    result.rssKb = run.rssKb;
+    return result;
+}
+
+} // namespace
+
+Workspace::Workspace()
+{
+    std::string pattern = (fs::temp_directory_path() / "luxbench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary directory");
+    root_ = pattern;
+}
+
+Workspace::~Workspace()
+{
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+std::string Workspace::ProgramDir(const std::string& name) const
+{
+    const fs::path dir = fs::path(root_) / name;
+    fs::create_directories(dir);
+    std::ofstream(dir / "comm.set", std::ios::binary) << kCommSet;
+    return dir.string();
+}
+
+Report::Report(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        std::istringstream fields(line);
+        std::string name;
+        double value = 0;
+        if (fields >> name >> value)
+            values_[name].push_back(value);
+    }
+}
+
+double Report::One(const std::string& name) const
+{
+    const auto found = values_.find(name);
+    if (found == values_.end() || found->second.empty())
+        throw std::runtime_error("no " + name + " in a benchmark program's report");
+    return found->second.front();
+}
+
+std::vector<double> Report::Series(const std::string& name) const
+{
+    const auto found = values_.find(name);
+    return found == values_.end() ? std::vector<double>{} : found->second;
+}
+
+PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds)
+{
+    const std::string dir = workspace.ProgramDir(Name("window-poll", baud, periodMs));
+    const std::string log = dir + "/requests.log";
+    std::optional<Report> report;
+    {
+        Simulator simulator(workspace, programs, dir, baud, log);
+        report = RunToEnd(workspace, {programs.window, "poll", dir, std::to_string(periodMs), std::to_string(seconds)});
+    }
+    const auto start = std::int64_t(report->One("start_ns"));
+    const auto stop = std::int64_t(report->One("stop_ns"));
+    std::vector<std::int64_t> ticks;
+    for (const double tick : report->Series("tick_ns"))
+        ticks.push_back(std::int64_t(tick));
+    PollRun result{MeasurePeriod(ReadRequestLog(log), Ms(periodMs), start, stop),
+                   MeasurePeriod(ticks, Ms(periodMs), start, stop)};
+    const double polls = report->One("polls");
+    result.cpuPerPollMs = polls > 0 ? report->One("cpu_ns") / 1e6 / polls : 0;
+    result.rssKb = report->One("rss_kb_end");
+    return result;
+}
+
+PollRun PollWithMbpoll(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds)
+{
+    const std::string dir = workspace.ProgramDir(Name("mbpoll-poll", baud, periodMs));
+    const std::string log = dir + "/requests.log";
+    std::optional<MbpollRun> run;
+    {
+        Simulator simulator(workspace, programs, dir, baud, log);
+        run = RunMbpoll(workspace, programs, simulator.SerialPath(), periodMs, seconds);
+    }
+    return FromMbpoll(*run, ReadRequestLog(log), periodMs);
+}
+
+PollRun PollResponderWithMbpoll(const Workspace& workspace, const Programs& programs, int periodMs, int seconds)
+{
+    InstantResponder responder;
+    const MbpollRun run = RunMbpoll(workspace, programs, responder.SerialPath(), periodMs, seconds);
+    return FromMbpoll(run, responder.RequestTimes(), periodMs);
+}
+
+LatencyRun WindowLatency(const Workspace& workspace, const Programs& programs, int baud, int presses)
+{
+    const std::string dir = workspace.ProgramDir(Name("window-latency", baud, 0));
+    const std::vector<std::string> command{programs.window, "latency", dir, std::to_string(presses)};
+    std::optional<Report> report;
+    if (baud == kInstantReply) {
+        InstantResponder responder;
+        Link(dir, responder.SerialPath());
+        report = RunToEnd(workspace, command);
+    } else {
+        Simulator simulator(workspace, programs, dir, baud);
+        report = RunToEnd(workspace, command);
+    }
+    return {ToMs(report->Series("handled_ns")), ToMs(report->Series("painted_ns")), long(report->One("lost"))};
+}
+
+QueriesRun BackToBackQueries(const Workspace& workspace, const Programs& programs, int queries)
+{
+    const std::string dir = workspace.ProgramDir("window-queries");
+    Simulator simulator(workspace, programs, dir, 0);
+    const Report report = RunToEnd(workspace, {programs.window, "queries", dir, std::to_string(queries)});
+    QueriesRun result;
+    result.rssKb1000 = report.One("rss_kb_1000");
+    result.hwmKb1000 = report.One("hwm_kb_1000");
+    result.rssKbEnd = report.One("rss_kb_end");
+    result.hwmKbEnd = report.One("hwm_kb_end");
+    result.msPerQuery = report.One("elapsed_ns") / 1e6 / queries;
+    result.stalls = long(report.One("stalls"));
+    result.rssKbOnTheWay = report.Series("rss_kb");
+    return result;
+}
+
+StartupRuns FirstPaints(const Workspace& workspace, const Programs& programs, int launches)
+{
+    const std::string dir = workspace.ProgramDir("first-paint");
+    Simulator simulator(workspace, programs, dir, 0);
+    const auto launch = [&](const std::vector<std::string>& command, StartupRun* into) {
+        const std::int64_t launched = MonotonicNs();
+        const Report report = RunToEnd(workspace, command);
+        if (into) {
+            const double entered = report.One("main_ns");
+            const double application = report.One("application_ns");
+            const double window = report.One("window_ns");
+            const double painted = report.One("painted_ns");
+            into->launchToPaintMs.push_back((painted - double(launched)) / 1e6);
+            into->loadMs.push_back((entered - double(launched)) / 1e6);
+            into->applicationMs.push_back((application - entered) / 1e6);
+            into->windowMs.push_back((window - application) / 1e6);
+            into->paintMs.push_back((painted - window) / 1e6);
+            into->rssKb.push_back(report.One("rss_kb"));
+            into->hwmKb.push_back(report.One("hwm_kb"));
+        }
+        return report;
+    };
+    // The bare window gets the size the tool's window has.
+    const Report first = launch({programs.paintWindow, dir}, nullptr);
+    const std::vector<std::string> bare{programs.paintBare, std::to_string(int(first.One("width"))),
+                                        std::to_string(int(first.One("height")))};
+    launch(bare, nullptr);
+
+    StartupRuns runs;
+    for (int i = 0; i < launches; ++i) {
+        launch({programs.paintWindow, dir}, &runs.window);
+        launch(bare, &runs.bare);
+    }
+    return runs;
+}
+
+} // namespace bench

@@ -1,0 +1,105 @@
+#pragma once
+
+// The measured runs: each starts what it needs (the simulator or the instant
+// responder, the window driver or the peer), measures, and stops it again.
+
+#include "samples.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Programs {
+    std::string luxsim;
+    std::string window;      // the window driven in-process
+    std::string paintWindow; // the window, reporting its first paint
+    std::string paintBare;   // a bare widgets window, the same
+    std::string mbpoll = "mbpoll";
+};
+
+// A temporary directory for the run's program directories, logs and the
+// children's error output; removed at the end.
+class Workspace {
+public:
+    Workspace();
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // A fresh program directory whose comm.set chooses the port the
+    // simulators are linked as.
+    std::string ProgramDir(const std::string& name) const;
+    std::string File(const std::string& name) const { return root_ + '/' + name; }
+    // Where the children's standard error goes.
+    std::string ErrorLog() const { return File("stderr.log"); }
+
+private:
+    std::string root_;
+};
+
+// The lines of a benchmark program's report ("name value"), by name.
+class Report {
+public:
+    explicit Report(const std::vector<std::string>& lines);
+    double One(const std::string& name) const; // throws when absent
+    std::vector<double> Series(const std::string& name) const;
+
+private:
+    std::map<std::string, std::vector<double>> values_;
+};
+
+struct PollRun {
+    PeriodFigures period; // of the requests, as the sensor heard them
+    PeriodFigures ticks;  // of the window's timer ticks; the peer has none
+    double cpuPerPollMs = 0;
+    double rssKb = 0; // at the end of the run
+};
+
+struct LatencyRun {
+    std::vector<double> handledMs; // press to the new value in the box
+    std::vector<double> paintedMs; // press to the box painted with it
+    long lost = 0;
+};
+
+struct QueriesRun {
+    double rssKb1000 = 0, hwmKb1000 = 0, rssKbEnd = 0, hwmKbEnd = 0;
+    double msPerQuery = 0;
+    long stalls = 0;
+    std::vector<double> rssKbOnTheWay;
+};
+
+struct StartupRun {
+    std::vector<double> launchToPaintMs;
+    // Its stages, which add up to the above.
+    std::vector<double> loadMs;        // launch to main(): the program loaded and linked
+    std::vector<double> applicationMs; // the application object made
+    std::vector<double> windowMs;      // the window made
+    std::vector<double> paintMs;       // shown and its first frame painted
+    std::vector<double> rssKb;         // at the first paint
+    std::vector<double> hwmKb;
+};
+
+// The window polls the simulator at `baud` (0: no line emulation).
+PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds);
+PollRun PollWithMbpoll(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds);
+// mbpoll polling the instant responder: its poll spacing minus its period is
+// what one transaction costs it.
+PollRun PollResponderWithMbpoll(const Workspace& workspace, const Programs& programs, int periodMs, int seconds);
+
+// Presses of "单次"; baud < 0 means the instant responder instead of the simulator.
+constexpr int kInstantReply = -1;
+LatencyRun WindowLatency(const Workspace& workspace, const Programs& programs, int baud, int presses);
+
+QueriesRun BackToBackQueries(const Workspace& workspace, const Programs& programs, int queries);
+
+// Launches of each window, alternating, after one unmeasured launch of each.
+struct StartupRuns {
+    StartupRun window;
+    StartupRun bare;
+};
+StartupRuns FirstPaints(const Workspace& workspace, const Programs& programs, int launches);
+
+} // namespace bench
