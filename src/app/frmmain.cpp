@@ -20,8 +20,6 @@ static void LoadResources() { Q_INIT_RESOURCE(resources); }
 
 namespace {
 
-const QColor kWindowGrey(224, 224, 224);
-
 QString Indexed(const char* name, int index) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index); }
 
 } // namespace
@@ -37,8 +35,8 @@ frmMain::frmMain(const QString& programDirectory, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/icon/luxtool.png")));
     setFont(WindowFont(layout::Font::Window));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kWindowGrey);
-    palette.setColor(QPalette::Button, kWindowGrey);
+    palette.setColor(QPalette::Window, layout::kWindowGrey);
+    palette.setColor(QPalette::Button, layout::kWindowGrey);
     setPalette(palette);
     setAutoFillBackground(true);
     // Panels with their caption set into the top edge of the frame.

@@ -88,9 +88,9 @@ constexpr Control kControls[] = {
     {Image, "imgConnected", "Picture2", ":/indicator/green.png", 360, 0, 240, 240, Plain, Font::Window, kIndicatorTip},
     {Image, "ImgYellow", "Picture2", ":/indicator/yellow.png", 360, 0, 240, 240, Plain, Font::Window, kIndicatorTip},
     {Image, "imgNotConnected", "Picture2", ":/indicator/red.png", 360, 0, 225, 240, Plain, Font::Window, kIndicatorTip},
-    {Label, "lblErrCounter", "Frame6", "0", 1200, 240, 855, 255, Centred, Font::Window, "误码率"},
+    {Label, "lblErrCounter", "Frame6", "0", 1200, 240, 855, 255, Centred | Opaque, Font::Window, "误码率"},
     {Line, "Line1", "Frame6", nullptr, 2040, 240, 120, 240}, // from (2160, 240) to (2040, 480)
-    {Label, "lblCounter", "Frame6", "0", 2280, 240, 735, 255, Centred, Font::Window, "测试统计"},
+    {Label, "lblCounter", "Frame6", "0", 2280, 240, 735, 255, Centred | Opaque, Font::Window, "测试统计"},
 
     // The five calibration parameters, with a red range hint beneath each row.
     {Label, "lblsetValue(0)", "Frame7", "量程缩放系数", 240, 360, 1215, 255},
@@ -184,11 +184,17 @@ void Build(QWidget* window)
         // Set on every control: the panels' style sheet would hand their
         // children the application's font instead of the window's.
         widget->setFont(WindowFont(c.font));
-        if (c.style & Red) {
-            QPalette palette = widget->palette();
+        // Set on every control too, for the same reason.
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, kWindowGrey);
+        palette.setColor(QPalette::Button, kWindowGrey);
+        if (c.style & Red)
             palette.setColor(QPalette::WindowText, kRed);
-            widget->setPalette(palette);
-        }
+        widget->setPalette(palette);
+        // Panels, pictures and the counters fill their own grey, so what
+        // changes in them repaints without everything beneath it. Other labels
+        // stay transparent: some overlap the buttons above them.
+        widget->setAutoFillBackground(c.kind == Panel || c.kind == Picture || (c.style & Opaque));
         if (c.tooltip)
             widget->setToolTip(QString::fromUtf8(c.tooltip));
         widget->setVisible(!(c.style & Hidden));

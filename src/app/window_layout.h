@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include <span>
 
 class QWidget;
@@ -16,6 +18,7 @@ enum Style : unsigned {
     Red = 1u << 1,
     Hidden = 1u << 2,  // shown later by the program
     Sunken = 1u << 3,  // a picture box with a border
+    Opaque = 1u << 4,  // a label that fills its own grey: it changes often
 };
 
 enum class Font { Window, DisplayCaption, DisplayValue, QueryButton };
@@ -32,6 +35,9 @@ struct Control {
 };
 
 std::span<const Control> Controls();
+
+// The light grey of the window, its panels and most labels.
+inline const QColor kWindowGrey(224, 224, 224);
 
 // Twips to logical pixels.
 constexpr int Px(int twips) { return (twips + 7) / 15; }

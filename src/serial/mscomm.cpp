@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 MSComm::MSComm(QObject* parent) : QObject(parent)
 {
     // A child, so that tests can watch the port's own signals.
@@ -98,11 +102,22 @@ bool MSComm::setOutput(std::span<const std::uint8_t> bytes)
 {
     if (!PortOpen())
         return false;
-    // Qt hands the bytes to the driver at the next turn of the event loop. (A
-    // flush here would report a full driver buffer as a write error, just like
-    // a vanished device.)
-    const auto size = qint64(bytes.size());
-    return port_.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+    std::span<const std::uint8_t> rest = bytes;
+#ifdef Q_OS_UNIX
+    // Qt would hand the bytes to the driver only at the next turn of the event
+    // loop, after the window has repainted what the request changed; the
+    // request leaves sooner written here. The port is non-blocking: what the
+    // driver does not take now, or a failure, is left to Qt as before. (Not
+    // QSerialPort::flush(): it reports a full driver buffer as a resource
+    // error, the error of a vanished device.)
+    if (port_.bytesToWrite() == 0) {
+        const ssize_t written = ::write(port_.handle(), rest.data(), rest.size());
+        if (written > 0)
+            rest = rest.subspan(std::size_t(written));
+    }
+#endif
+    const auto size = qint64(rest.size());
+    return rest.empty() || port_.write(reinterpret_cast<const char*>(rest.data()), size) == size;
 }
 
 QByteArray MSComm::Input()

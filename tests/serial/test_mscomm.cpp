@@ -169,12 +169,18 @@ private slots:
     void clearingTheOutputBufferDropsUnsentBytes()
     {
         openCom3();
-        // Sending happens in the event loop, which has not run yet.
-        QVERIFY(comm_->setOutput(std::array<std::uint8_t, 3>{1, 2, 3}));
-        QCOMPARE(comm_->OutBufferCount(), 3);
+        // Far more than the line takes, with nobody reading the far side.
+        const std::array<std::uint8_t, 8> frame{};
+        while (comm_->OutBufferCount() == 0)
+            QVERIFY(comm_->setOutput(frame));
+        QVERIFY(comm_->setOutput(frame));
+        QVERIFY(comm_->OutBufferCount() > 0);
+        QVERIFY(comm_->PortOpen()); // a full line is not a vanished device
+        const QByteArray taken = pty_->readAvailable(); // what the driver held
         comm_->setOutBufferCount(0);
         QCOMPARE(comm_->OutBufferCount(), 0);
         QCOMPARE(pty_->collectFor(100), QByteArray());
+        QVERIFY(!taken.isEmpty());
     }
 
     void theFarSideHangingUpClosesThePort()
