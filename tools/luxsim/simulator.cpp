@@ -62,7 +62,8 @@ void Simulator::Run(int stopFd)
             {terminal_.Master(), static_cast<short>(POLLIN | (outgoing_.empty() ? 0 : POLLOUT)), 0},
             {stopFd, POLLIN, 0},
         }};
-        if (poll(fds.data(), fds.size(), PollTimeoutMs(now)) < 0) {
+        const std::optional<timespec> timeout = PollTimeout(now);
+        if (ppoll(fds.data(), fds.size(), timeout ? &*timeout : nullptr, nullptr) < 0) {
             if (errno == EINTR)
                 continue;
             throw std::system_error(errno, std::generic_category(), "poll");
@@ -150,7 +151,7 @@ bool Simulator::ReadyToHangUp(Nanos now)
     return allRead || now >= hangUpDeadline_;
 }
 
-int Simulator::PollTimeoutMs(Nanos now) const
+std::optional<timespec> Simulator::PollTimeout(Nanos now) const
 {
     std::optional<Nanos> next;
     for (const std::optional<Nanos> candidate :
@@ -160,10 +161,11 @@ int Simulator::PollTimeoutMs(Nanos now) const
             next = std::min(next.value_or(*candidate), *candidate);
     }
     if (!next)
-        return -1;
-    // Rounded up: waking early would only mean polling again.
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
-    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60'000));
+        return std::nullopt;
+    // To the nanosecond: a wait rounded to whole milliseconds would hold each
+    // reply up to a millisecond past its time on the wire.
+    const Nanos wait = std::clamp<Nanos>(*next - now, Nanos(0), std::chrono::seconds(60));
+    return timespec{static_cast<time_t>(wait.count() / 1'000'000'000), static_cast<long>(wait.count() % 1'000'000'000)};
 }
 
 } // namespace luxsim

@@ -6,6 +6,7 @@
 #include "luxsim/sensor.h"
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <random>
 #include <vector>
@@ -41,7 +42,7 @@ private:
     // With a hang-up due: whether the port has read the last reply, or has
     // had long enough to.
     bool ReadyToHangUp(Nanos now);
-    int PollTimeoutMs(Nanos now) const;
+    std::optional<timespec> PollTimeout(Nanos now) const;
 
     const Options& options_;
     LineTiming timing_;
