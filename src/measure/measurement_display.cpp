@@ -14,8 +14,11 @@ void frmMain::ShowMeasurement(Reply reply)
         if (shown.position < int(txtValue.size())) {
             QLineEdit* box = txtValue[std::size_t(shown.position)];
             QPalette palette = box->palette();
-            palette.setColor(QPalette::Text, Qt::black);
-            box->setPalette(palette);
+            // Set only when it changes: a new palette restyles and repaints the box.
+            if (palette.color(QPalette::Text) != Qt::black) {
+                palette.setColor(QPalette::Text, Qt::black);
+                box->setPalette(palette);
+            }
         }
     }
 }
