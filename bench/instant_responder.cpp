@@ -2,16 +2,13 @@
 
 #include "process_facts.h"
 
-#include "modbus/crc16.h"
+#include "luxsim/reply_bytes.h"
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <stdexcept>
-#include <termios.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace bench {
@@ -20,34 +17,15 @@ namespace {
 
 constexpr std::size_t kRequestLength = 8;
 
-void MakeRaw(int fd)
-{
-    termios attributes{};
-    tcgetattr(fd, &attributes);
-    cfmakeraw(&attributes);
-    tcsetattr(fd, TCSANOW, &attributes);
-}
-
-// Address 1, function 3, two data bytes holding 100, then the CRC low byte first.
-std::array<std::uint8_t, 7> Reply()
-{
-    std::array<std::uint8_t, 7> reply{0x01, 0x03, 0x02, 0x00, 0x64};
-    const std::uint16_t crc = modbus::Crc16Register(std::span(reply).first(5));
-    reply[5] = std::uint8_t(crc & 0xFF);
-    reply[6] = std::uint8_t(crc >> 8);
-    return reply;
-}
+// Address 1, function 3, two data bytes holding 100, then the CRC.
+const luxsim::Bytes kReply = luxsim::WithCrc({0x01, 0x03, 0x02, 0x00, 0x64});
 
 } // namespace
 
 InstantResponder::InstantResponder()
 {
-    char name[256] = {};
-    if (openpty(&master_, &keptSerial_, name, nullptr, nullptr) != 0 || pipe2(stop_, O_CLOEXEC) != 0)
-        throw std::runtime_error(std::string("pseudo-terminal: ") + std::strerror(errno));
-    MakeRaw(master_);
-    MakeRaw(keptSerial_);
-    serialPath_ = name;
+    if (pipe2(stop_, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe2");
     thread_ = std::thread(&InstantResponder::Answer, this);
 }
 
@@ -55,7 +33,7 @@ InstantResponder::~InstantResponder()
 {
     [[maybe_unused]] const ssize_t written = write(stop_[1], "x", 1);
     thread_.join();
-    for (const int fd : {master_, keptSerial_, stop_[0], stop_[1]})
+    for (const int fd : stop_)
         close(fd);
 }
 
@@ -73,10 +51,9 @@ void InstantResponder::ClearRequestTimes()
 
 void InstantResponder::Answer()
 {
-    const std::array<std::uint8_t, 7> reply = Reply();
     std::size_t heard = 0; // bytes of the request under way
     for (;;) {
-        std::array<pollfd, 2> fds{{{master_, POLLIN, 0}, {stop_[0], POLLIN, 0}}};
+        std::array<pollfd, 2> fds{{{terminal_.Master(), POLLIN, 0}, {stop_[0], POLLIN, 0}}};
         if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             return;
         if (fds[1].revents != 0)
@@ -85,7 +62,7 @@ void InstantResponder::Answer()
             continue;
         const std::int64_t readAt = MonotonicNs();
         std::array<std::uint8_t, 256> buffer{};
-        const ssize_t count = read(master_, buffer.data(), buffer.size());
+        const ssize_t count = read(terminal_.Master(), buffer.data(), buffer.size());
         for (ssize_t i = 0; i < count; ++i) {
             if (heard == 0) {
                 const std::lock_guard lock(mutex_);
@@ -93,7 +70,7 @@ void InstantResponder::Answer()
             }
             if (++heard == kRequestLength) {
                 heard = 0;
-                [[maybe_unused]] const ssize_t written = write(master_, reply.data(), reply.size());
+                [[maybe_unused]] const ssize_t written = write(terminal_.Master(), kReply.data(), kReply.size());
             }
         }
     }

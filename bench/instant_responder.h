@@ -1,5 +1,7 @@
 #pragma once
 
+#include "luxsim/pseudo_terminal.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -15,12 +17,12 @@ namespace bench {
 // pseudo-terminal, and notes when each request's first byte was read.
 class InstantResponder {
 public:
-    InstantResponder(); // throws std::runtime_error
+    InstantResponder(); // throws std::system_error
     ~InstantResponder();
     InstantResponder(const InstantResponder&) = delete;
     InstantResponder& operator=(const InstantResponder&) = delete;
 
-    const std::string& SerialPath() const { return serialPath_; }
+    const std::string& SerialPath() const { return terminal_.SerialPath(); }
     // CLOCK_MONOTONIC of every request so far, in order.
     std::vector<std::int64_t> RequestTimes() const;
     void ClearRequestTimes();
@@ -28,10 +30,8 @@ public:
 private:
     void Answer();
 
-    int master_ = -1;
-    int keptSerial_ = -1; // so that a poller closing its port does not hang up the line
+    luxsim::PseudoTerminal terminal_;
     int stop_[2] = {-1, -1};
-    std::string serialPath_;
     mutable std::mutex mutex_;
     std::vector<std::int64_t> requestTimes_;
     std::thread thread_;

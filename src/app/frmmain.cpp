@@ -34,10 +34,7 @@ frmMain::frmMain(const QString& programDirectory, QWidget* parent)
     setWindowTitle(branding::WindowCaption());
     setWindowIcon(QIcon(QStringLiteral(":/icon/luxtool.png")));
     setFont(WindowFont(layout::Font::Window));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, layout::kWindowGrey);
-    palette.setColor(QPalette::Button, layout::kWindowGrey);
-    setPalette(palette);
+    setPalette(layout::Grey(palette()));
     setAutoFillBackground(true);
     // Panels with their caption set into the top edge of the frame.
     setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid #a0a0a0; border-radius: 2px; margin-top: 7px; }"

@@ -13,6 +13,28 @@
 namespace layout {
 namespace {
 
+enum class Kind { Panel, Picture, Label, TextBox, MultiLineTextBox, Button, Combo, Image, Line };
+
+enum Style : unsigned {
+    Plain = 0,
+    Centred = 1u << 0,
+    Red = 1u << 1,
+    Hidden = 1u << 2,  // shown later by the program
+    Sunken = 1u << 3,  // a picture box with a border
+    Opaque = 1u << 4,  // a label that fills its own grey: it changes often
+};
+
+struct Control {
+    Kind kind;
+    const char* name;      // the objectName; arrays as "txtValue(0)"
+    const char* container; // nullptr: the window itself
+    const char* text;      // caption, default text, image resource or combo items ("a|b|c")
+    int left, top, width, height;
+    unsigned style = Plain;
+    Font font = Font::Window;
+    const char* tooltip = nullptr;
+};
+
 using enum Kind;
 
 constexpr const char* kPortItems = "COM1|COM2|COM3|COM4|COM5|COM6|COM7|COM8|COM9|COM10|COM11|COM12|COM13|COM14|COM15|COM16";
@@ -121,6 +143,7 @@ constexpr Control kControls[] = {
 };
 
 const QColor kRed(255, 0, 0);
+const QColor kWindowGrey(224, 224, 224);
 
 QWidget* Create(const Control& c, QWidget* parent)
 {
@@ -171,7 +194,12 @@ QWidget* Create(const Control& c, QWidget* parent)
 
 } // namespace
 
-std::span<const Control> Controls() { return kControls; }
+QPalette Grey(QPalette palette)
+{
+    palette.setColor(QPalette::Window, kWindowGrey);
+    palette.setColor(QPalette::Button, kWindowGrey);
+    return palette;
+}
 
 void Build(QWidget* window)
 {
@@ -185,9 +213,7 @@ void Build(QWidget* window)
         // children the application's font instead of the window's.
         widget->setFont(WindowFont(c.font));
         // Set on every control too, for the same reason.
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Window, kWindowGrey);
-        palette.setColor(QPalette::Button, kWindowGrey);
+        QPalette palette = Grey(widget->palette());
         if (c.style & Red)
             palette.setColor(QPalette::WindowText, kRed);
         widget->setPalette(palette);

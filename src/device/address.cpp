@@ -1,6 +1,7 @@
 // The sensor's bus address: a fixed read request to address 250, and a change
 // written to register 0x0B00 of the device at the old address. Byte 3 of the
 // reply to either becomes the station of later requests.
+#include "app/field_text.h"
 #include "app/frmmain.h"
 #include "app/number_text.h"
 #include "modbus/reset_for_reply.h"
@@ -33,12 +34,12 @@ void frmMain::ReadAddress()
 
 void frmMain::ChangeAddress()
 {
-    const std::optional<double> oldAddress = numtext::WholePartOf(txtSetID[0]->text().toStdString());
+    const std::optional<double> oldAddress = numtext::WholePartOf(TextOf(txtSetID[0]));
     if (!oldAddress) {
         Message(QStringLiteral("你输入的原设备地址格式有误!"));
         return;
     }
-    const std::optional<double> newAddress = numtext::WholePartOf(txtSetID[1]->text().toStdString());
+    const std::optional<double> newAddress = numtext::WholePartOf(TextOf(txtSetID[1]));
     if (!newAddress) {
         Message(QStringLiteral("你输入的目标设备地址格式有误!"));
         return;

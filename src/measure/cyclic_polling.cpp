@@ -1,4 +1,5 @@
 // Cyclic polling: Timer2 runs the measurement query at the operator's period.
+#include "app/field_text.h"
 #include "app/frmmain.h"
 #include "app/number_text.h"
 
@@ -22,7 +23,7 @@ void frmMain::StartCycle()
     state_.RecvCount = 1;
     lblErrCounter->setText(QStringLiteral("1"));
 
-    const std::optional<double> period = numtext::ParseNumber(txtTimerSet->text().toStdString());
+    const std::optional<double> period = numtext::ParseNumber(TextOf(txtTimerSet));
     if (!period || numtext::WholePart(*period) < kShortestPeriod || numtext::WholePart(*period) > kLongestPeriod) {
         Message(QStringLiteral("你输入的定时时长格式有误，应该为数字，值范围为50-60000!"));
         return;
@@ -45,7 +46,7 @@ void frmMain::CycleTick()
         return;
     const QScopedValueRollback running(tickRunning_, true);
 
-    if (!numtext::ParseNumber(txtDataLength->text().toStdString()))
+    if (!numtext::ParseNumber(TextOf(txtDataLength)))
         txtDataLength->setText(QStringLiteral("1"));
     if (lblCounter->text().toInt() > kLargestPollCount)
         lblCounter->setText(QStringLiteral("0"));

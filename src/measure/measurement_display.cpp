@@ -1,4 +1,5 @@
 // The reply to a measurement query, written into the display boxes.
+#include "app/field_text.h"
 #include "app/frmmain.h"
 #include "measure/display_text.h"
 
@@ -6,7 +7,7 @@
 
 void frmMain::ShowMeasurement(Reply reply)
 {
-    const int offset = display::SlotOffset(txtStartID->text().toStdString());
+    const int offset = display::SlotOffset(TextOf(txtStartID));
     for (const display::RegisterShown& shown : display::MeasurementRegisters(reply, offset)) {
         if (shown.slot)
             txtValue[std::size_t(*shown.slot)]->setText(QString::fromStdString(shown.text));

@@ -1,4 +1,5 @@
 // Completing, showing and sending a request frame, shared by every request.
+#include "app/field_text.h"
 #include "app/frmmain.h"
 #include "app/number_text.h"
 #include "app/skip_on_failure.h"
@@ -47,8 +48,8 @@ modbus::Frame frmMain::ReadFrame() const
 {
     // A byte whose text does not convert stays 0.
     modbus::Frame frame{};
-    frame[0] = numtext::WholePartByte(txtStationID->text().toStdString()).value_or(0);
-    frame[1] = numtext::RoundedByte(txtFunID->text().toStdString()).value_or(0);
+    frame[0] = numtext::WholePartByte(TextOf(txtStationID)).value_or(0);
+    frame[1] = numtext::RoundedByte(TextOf(txtFunID)).value_or(0);
     return frame;
 }
 

@@ -40,13 +40,15 @@ public:
     bool PortOpen() const;
     [[nodiscard]] bool setPortOpen(bool open);
 
-    void setInputMode(int mode) { inputMode_ = mode; }
-    void setInputLen(int length) { inputLen_ = length; }
+    // Input always yields every waiting byte, as bytes: the one mode (binary,
+    // InputLen 0) the window sets, so there is nothing to keep.
+    void setInputMode(int /*mode*/) {}
+    void setInputLen(int /*length*/) {}
     int InBufferCount() const { return static_cast<int>(inBuffer_.size()); }
     void setInBufferCount(int count); // 0 drops every byte not yet taken
     int OutBufferCount() const;
     void setOutBufferCount(int count); // 0 drops unsent bytes
-    void setSThreshold(int threshold) { sThreshold_ = threshold; }
+    void setSThreshold(int /*threshold*/) {} // 0, no send events: none are raised
     int RThreshold() const { return rThreshold_; }
     void setRThreshold(int threshold) { rThreshold_ = threshold; }
 
@@ -68,9 +70,6 @@ private:
     QString portDirectory_;
     int commPort_ = 1;
     int baudRate_ = 9600;
-    int inputMode_ = 0;
-    int inputLen_ = 0;
-    int sThreshold_ = 0;
     int rThreshold_ = 0;
     int commEvent_ = 0;
     QByteArray inBuffer_;

@@ -2,7 +2,7 @@
 // the window polls every 50 ms. The window must keep its event loop turning,
 // hold no more than its 1024-byte input buffer, keep counters that make
 // sense, and answer a clean reply once the noise stops.
-#include "pseudo_terminal.h"
+#include "luxsim/pseudo_terminal.h"
 #include "window_harness.h"
 
 #include <QElapsedTimer>

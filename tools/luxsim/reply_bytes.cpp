@@ -28,13 +28,8 @@ Bytes ExceptionReply(std::uint8_t address, std::uint8_t function, std::uint8_t c
 
 std::string HexText(std::span<const std::uint8_t> bytes)
 {
-    std::string text;
-    for (const std::uint8_t byte : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += modbus::FormatHex(byte);
-    }
-    return text;
+    const std::string text = modbus::ReplyText(bytes); // a blank before each byte
+    return text.empty() ? text : text.substr(1);
 }
 
 } // namespace luxsim
