@@ -36,9 +36,6 @@ frmMain::frmMain(const QString& programDirectory, QWidget* parent)
     setFont(WindowFont(layout::Font::Window));
     setPalette(layout::Grey(palette()));
     setAutoFillBackground(true);
-    // Panels with their caption set into the top edge of the frame.
-    setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid #a0a0a0; border-radius: 2px; margin-top: 7px; }"
-                                 "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
 
     layout::Build(this);
     findChild<QLabel*>(QStringLiteral("Label4"))->setText(branding::FooterText());

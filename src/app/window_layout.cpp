@@ -1,10 +1,10 @@
 #include "app/window_layout.h"
 
 #include "app/line_control.h"
+#include "app/panel_box.h"
 #include "app/selection_combo.h"
 #include "app/window_fonts.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -151,7 +151,7 @@ QWidget* Create(const Control& c, QWidget* parent)
     const Qt::Alignment alignment = (c.style & Centred) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
     switch (c.kind) {
     case Panel:
-        return new QGroupBox(text, parent);
+        return new PanelBox(text, parent);
     case Picture: {
         auto* box = new QFrame(parent);
         box->setFrameStyle((c.style & Sunken) ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
@@ -209,18 +209,19 @@ void Build(QWidget* window)
         QWidget* widget = Create(c, parent);
         widget->setObjectName(QString::fromLatin1(c.name));
         widget->setGeometry(Px(c.left), Px(c.top), Px(c.width), Px(c.height));
-        // Set on every control: the panels' style sheet would hand their
-        // children the application's font instead of the window's.
+        // Font and palette set on every control: a platform's theme can give
+        // some kinds of control their own, which the window's would not replace.
         widget->setFont(WindowFont(c.font));
-        // Set on every control too, for the same reason.
         QPalette palette = Grey(widget->palette());
         if (c.style & Red)
             palette.setColor(QPalette::WindowText, kRed);
         widget->setPalette(palette);
-        // Panels, pictures and the counters fill their own grey, so what
-        // changes in them repaints without everything beneath it. Other labels
-        // stay transparent: some overlap the buttons above them.
-        widget->setAutoFillBackground(c.kind == Panel || c.kind == Picture || (c.style & Opaque));
+        // Panels, pictures, images, text boxes and the counters fill their own
+        // background, so what changes in them repaints without everything
+        // beneath it. Other labels stay transparent: some overlap the buttons
+        // above them.
+        const bool opaque = c.kind == Panel || c.kind == Picture || c.kind == Image || c.kind == TextBox;
+        widget->setAutoFillBackground(opaque || (c.style & Opaque));
         if (c.tooltip)
             widget->setToolTip(QString::fromUtf8(c.tooltip));
         widget->setVisible(!(c.style & Hidden));
