@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window_state.h"
+#include "measure/tick_waker.h"
 #include "modbus/request_frame.h"
 #include "serial/mscomm.h"
 
@@ -99,6 +100,7 @@ private:
     WindowState state_;
     MSComm MSComm1;
     QTimer Timer2;
+    TickWaker tickWaker_; // ends the event loop's wait when a tick of Timer2 is due
     bool tickRunning_ = false; // a tick's query is under way, its message box maybe open
 
     // Controls the handlers use, found by name after the layout built them.

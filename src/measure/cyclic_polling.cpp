@@ -30,12 +30,14 @@ void frmMain::StartCycle()
     }
     Timer2.setInterval(static_cast<int>(numtext::RoundHalfEven(*period)));
     Timer2.start();
+    tickWaker_.Follow(std::chrono::milliseconds(Timer2.interval()));
 }
 
 void frmMain::StopCycle()
 {
     PictureShow->setVisible(true);
     Timer2.stop();
+    tickWaker_.Stop();
 }
 
 void frmMain::CycleTick()
