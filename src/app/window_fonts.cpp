@@ -21,6 +21,9 @@ QFont Make(const QStringList& families, double points, QFont::Weight weight)
     font.setFamilies(families);
     font.setPointSizeF(points);
     font.setWeight(weight);
+    // Chinese, Latin letters and digits need no shaping; without it a text
+    // laid out anew (a reply's hex text, a counter) costs a fraction.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
