@@ -109,11 +109,12 @@ struct Benchmark {
     }
 
     // The goal, when there is one: the painted p99 at most limitMs.
-    void Latency(const std::string& title, const LatencyRun& ours, const std::vector<double>& peerMs,
-                 std::optional<double> limitMs, const std::string& series)
+    void Latency(const std::string& title, const LatencyRun& ours, const std::vector<double>& lineMs,
+                 const std::vector<double>& peerMs, std::optional<double> limitMs, const std::string& series)
     {
         raw.Add(series + "/ours/handled_ms", ours.handledMs);
         raw.Add(series + "/ours/painted_ms", ours.paintedMs);
+        raw.Add(series + "/line_alone_ms", lineMs);
         raw.Add(series + "/peer/transaction_ms", peerMs);
         const double p99 = Percentile(ours.paintedMs, 0.99);
         table.Add(Section{title});
@@ -123,6 +124,8 @@ struct Benchmark {
         else
             table.Add(Row{"p99", p99, Percentile(peerMs, 0.99), {}, {}, 3});
         table.Add(Row{"p99, up to the text set (before the paint)", Percentile(ours.handledMs, 0.99), {}, {}, {}, 3});
+        table.Add(Row{"p50, the line alone (no window)", Percentile(lineMs, 0.5), {}, {}, {}, 3});
+        table.Add(Row{"p99, the line alone (no window)", Percentile(lineMs, 0.99), {}, {}, {}, 3});
         table.Add(Row{"presses without a reply", double(ours.lost), {}, "0", ours.lost == 0, 0});
     }
 
@@ -130,21 +133,24 @@ struct Benchmark {
     {
         Progress("latency with an instant reply");
         const LatencyRun instant = WindowLatency(workspace, programs, kInstantReply, scale.presses);
+        const std::vector<double> instantLine = LineRoundTrips(workspace, programs, kInstantReply, scale.presses);
         const PollRun peerInstant =
             PollResponderWithMbpoll(workspace, programs, kFastPeriodMs, scale.responderSeconds);
-        Latency("Latency, press of 单次 to the value painted; instant reply (ms)", instant,
+        Latency("Latency, press of 单次 to the value painted; instant reply (ms)", instant, instantLine,
                 MinusPeriod(peerInstant.period.intervalsMs, kFastPeriodMs), 1.0, "latency-instant");
 
         Progress("latency on the simulator, bare pty");
         const LatencyRun bare = WindowLatency(workspace, programs, 0, scale.presses);
-        Latency("Latency as above; simulator, bare pty (1.75 ms end-of-frame silence) (ms)", bare,
+        const std::vector<double> bareLine = LineRoundTrips(workspace, programs, 0, scale.presses);
+        Latency("Latency as above; simulator, bare pty (1.75 ms end-of-frame silence) (ms)", bare, bareLine,
                 MinusPeriod(peerFast[0].period.intervalsMs, kFastPeriodMs), std::nullopt, "latency-baud0");
 
         Progress("latency on the simulator, " + LineName(kWireBaud));
         const LatencyRun wire = WindowLatency(workspace, programs, kWireBaud, scale.pressesOnTheWire);
+        const std::vector<double> wireLine = LineRoundTrips(workspace, programs, kWireBaud, scale.pressesOnTheWire);
         const double floor = WireFloorMs(kWireBaud);
         Latency("Latency as above; simulator, " + LineName(kWireBaud) + ", wire floor " + Fixed(floor, 2) + " (ms)",
-                wire, MinusPeriod(peerFast[kWireBaud].period.intervalsMs, kFastPeriodMs), floor + 1,
+                wire, wireLine, MinusPeriod(peerFast[kWireBaud].period.intervalsMs, kFastPeriodMs), floor + 1,
                 "latency-baud9600");
     }
 
@@ -168,6 +174,7 @@ struct Benchmark {
         table.Add(Row{"growth from 1000 on (MB)", growthMb, {}, "flat (< 1)", growthMb < 1, 2});
         table.Add(Row{"peak resident " + after + " (MB)", queries.hwmKbEnd / kKbPerMb, {}, {}, {}, 1});
         table.Add(Row{"time per query (ms)", queries.msPerQuery, {}, {}, {}, 3});
+        table.Add(Row{"CPU per query, caches warm (ms)", queries.cpuPerQueryMs, {}, {}, {}, 3});
         table.Add(Row{"replies lost on the line", double(queries.stalls), {}, {}, {}, 0});
     }
 

@@ -4,6 +4,7 @@
 #include "instant_responder.h"
 #include "process_facts.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,12 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -238,6 +245,58 @@ LatencyRun WindowLatency(const Workspace& workspace, const Programs& programs, i
     return {ToMs(report->Series("handled_ns")), ToMs(report->Series("painted_ns")), long(report->One("lost"))};
 }
 
+namespace {
+
+// A read request written to a device, and its 7-byte reply read back, each
+// after a quiet 10 ms as between the window's presses.
+std::vector<double> RoundTrips(const std::string& device, int presses)
+{
+    constexpr int kQuietMs = 10;
+    constexpr std::size_t kReplyLength = 7;
+    constexpr std::uint8_t kRequest[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + device);
+    termios raw{};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    std::vector<double> roundTripsMs;
+    for (int i = 0; i < presses; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
+        const std::int64_t sent = MonotonicNs();
+        if (write(fd, kRequest, sizeof kRequest) != ssize_t(sizeof kRequest))
+            break;
+        std::size_t heard = 0;
+        while (heard < kReplyLength) {
+            pollfd wait{fd, POLLIN, 0};
+            if (poll(&wait, 1, 1000) <= 0)
+                break;
+            std::uint8_t buffer[64];
+            const ssize_t count = read(fd, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            heard += std::size_t(count);
+        }
+        if (heard >= kReplyLength)
+            roundTripsMs.push_back(double(MonotonicNs() - sent) / 1e6);
+    }
+    close(fd);
+    return roundTripsMs;
+}
+
+} // namespace
+
+std::vector<double> LineRoundTrips(const Workspace& workspace, const Programs& programs, int baud, int presses)
+{
+    if (baud == kInstantReply) {
+        const InstantResponder responder;
+        return RoundTrips(responder.SerialPath(), presses);
+    }
+    const Simulator simulator(workspace, programs, workspace.ProgramDir(Name("line", baud, 0)), baud);
+    return RoundTrips(simulator.SerialPath(), presses);
+}
+
 QueriesRun BackToBackQueries(const Workspace& workspace, const Programs& programs, int queries)
 {
     const std::string dir = workspace.ProgramDir("window-queries");
@@ -249,6 +308,7 @@ QueriesRun BackToBackQueries(const Workspace& workspace, const Programs& program
     result.rssKbEnd = report.One("rss_kb_end");
     result.hwmKbEnd = report.One("hwm_kb_end");
     result.msPerQuery = report.One("elapsed_ns") / 1e6 / queries;
+    result.cpuPerQueryMs = report.One("cpu_ns") / 1e6 / queries;
     result.stalls = long(report.One("stalls"));
     result.rssKbOnTheWay = report.Series("rss_kb");
     return result;

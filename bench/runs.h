@@ -67,6 +67,7 @@ struct LatencyRun {
 struct QueriesRun {
     double rssKb1000 = 0, hwmKb1000 = 0, rssKbEnd = 0, hwmKbEnd = 0;
     double msPerQuery = 0;
+    double cpuPerQueryMs = 0; // its caches warm, unlike a poll after 50 ms asleep
     long stalls = 0;
     std::vector<double> rssKbOnTheWay;
 };
@@ -93,6 +94,9 @@ PollRun PollResponderWithMbpoll(const Workspace& workspace, const Programs& prog
 constexpr int kInstantReply = -1;
 LatencyRun WindowLatency(const Workspace& workspace, const Programs& programs, int baud, int presses);
 
+// The same presses with no window: a request written straight to the sensor
+// and its reply read back. What the line itself takes of a press's latency.
+std::vector<double> LineRoundTrips(const Workspace& workspace, const Programs& programs, int baud, int presses);
 QueriesRun BackToBackQueries(const Workspace& workspace, const Programs& programs, int queries);
 
 // Launches of each window, alternating, after one unmeasured launch of each.

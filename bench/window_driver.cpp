@@ -198,10 +198,12 @@ void Queries(frmMain& window, int count)
         }
         QMetaObject::invokeMethod(&loop, press, Qt::QueuedConnection);
     });
+    const std::int64_t cpuBefore = bench::ProcessCpuNs();
     const std::int64_t start = MonotonicNs();
     press();
     loop.exec();
     Print("elapsed_ns", MonotonicNs() - start);
+    Print("cpu_ns", bench::ProcessCpuNs() - cpuBefore);
     Print("stalls", stalls);
     PrintMemory("end");
 }
