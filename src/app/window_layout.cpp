@@ -209,13 +209,15 @@ void Build(QWidget* window)
         QWidget* widget = Create(c, parent);
         widget->setObjectName(QString::fromLatin1(c.name));
         widget->setGeometry(Px(c.left), Px(c.top), Px(c.width), Px(c.height));
-        // Font and palette set on every control: a platform's theme can give
-        // some kinds of control their own, which the window's would not replace.
-        widget->setFont(WindowFont(c.font));
-        QPalette palette = Grey(widget->palette());
-        if (c.style & Red)
+        // The window's font and grey pass down to every control; only other
+        // ones are set (each set font costs the start-up a font lookup).
+        if (c.font != Font::Window)
+            widget->setFont(WindowFont(c.font));
+        if (c.style & Red) {
+            QPalette palette = widget->palette();
             palette.setColor(QPalette::WindowText, kRed);
-        widget->setPalette(palette);
+            widget->setPalette(palette);
+        }
         // Panels, pictures, images, text boxes and the counters fill their own
         // background, so what changes in them repaints without everything
         // beneath it. Other labels stay transparent: some overlap the buttons
