@@ -79,10 +79,11 @@ private:
     void CompleteFrame(modbus::Frame& frame);
     // CmdText := the frame's hex text, shown in txtCommand.
     void ShowCommand(const modbus::Frame& frame);
-    // What the two reads share: first a closed port reported (false), else
-    // the yellow image and the serial control reset for the reply; then the
-    // station and function bytes; last the CRC, the reply length awaited, the
-    // pending kind, the frame out and its text shown.
+    // What the two reads share. A closed port: the reply text emptied, the
+    // port reported, false. An open one: the yellow image and the serial
+    // control reset for the reply; then the station and function bytes; last
+    // the CRC, the reply length awaited, the pending kind, the frame out, the
+    // reply text emptied (once the frame is out) and the frame's text shown.
     bool BeginRead();
     modbus::Frame ReadFrame() const;
     void SendRead(modbus::Frame& frame, std::int16_t kind);

@@ -20,7 +20,6 @@ constexpr int kWriteReplyThreshold = 6;
 void frmMain::ReadParameter(int index)
 {
     state_.CmdText.clear();
-    txtState->clear();
 
     // From here on a failing step is passed over.
     state_.ParamIndex = static_cast<std::int16_t>(index);

@@ -4,8 +4,6 @@
 #include "app/frmmain.h"
 #include "app/number_text.h"
 
-#include <QPlainTextEdit>
-
 void frmMain::QueryOnce()
 {
     PictureShow->setVisible(true);
@@ -28,8 +26,6 @@ void frmMain::QueryOnce()
         Message(QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!"));
         return;
     }
-    txtState->clear();
-
     // From here on a failing step is passed over.
     if (!BeginRead())
         return;

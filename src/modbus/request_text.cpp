@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -34,6 +35,7 @@ void frmMain::ShowCommand(const modbus::Frame& frame)
 bool frmMain::BeginRead()
 {
     if (!MSComm1.PortOpen()) {
+        txtState->clear();
         Message(kPortErrorText);
         BringToFront(imgNotConnected);
         state_.PortOk = false;
@@ -60,6 +62,10 @@ void frmMain::SendRead(modbus::Frame& frame, std::int16_t kind)
     MSComm1.setRThreshold(state_.ExpectLen);
     state_.CmdType = kind;
     SkipOnFailure(MSComm1.setOutput(frame)); // reads pass over a failed write
+    // Emptied once the request is out, so that it leaves without waiting for
+    // the text document; nothing is painted before the handler returns, so
+    // the operator sees the same.
+    txtState->clear();
     ShowCommand(frame);
 }
 
