@@ -120,8 +120,16 @@ private slots:
         OpenWindow w(false); // COM3 has no device behind it
         QVERIFY(!w.window->SerialControl().PortOpen());
         QVERIFY(w.window->State().PortOk);
+        Control<QPlainTextEdit>(*w, "txtState")->setPlainText(" 01 03 02 00 64 B9 AF");
+        QString replyTextAtTheBox = QStringLiteral("no box");
+        const MessageBoxHandler recorder = SetMessageBoxHandler([&](QWidget*, const MessageBoxRequest& box) {
+            replyTextAtTheBox = TextOf(*w, "txtState");
+            boxes.boxes.append(box);
+        });
         Click(*w, "comDoOnce");
+        SetMessageBoxHandler(recorder);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("打开串口出错，请确定串口是否已被占用")});
+        QCOMPARE(replyTextAtTheBox, QString()); // emptied before the box tells why
         QCOMPARE(w.window->FrontIndicator(), QStringLiteral("imgNotConnected"));
         QVERIFY(!w.window->State().PortOk);
         QCOMPARE(int(w.window->State().CmdType), 0);
