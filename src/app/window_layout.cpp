@@ -170,6 +170,7 @@ QWidget* Create(const Control& c, QWidget* parent)
     case MultiLineTextBox: {
         auto* box = new QPlainTextEdit(text, parent);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setUndoRedoEnabled(false); // its text is only ever set whole
         return box;
     }
     case Button:
