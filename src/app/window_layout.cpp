@@ -3,6 +3,7 @@
 #include "app/line_control.h"
 #include "app/panel_box.h"
 #include "app/selection_combo.h"
+#include "app/text_box_style.h"
 #include "app/window_fonts.h"
 
 #include <QLabel>
@@ -204,6 +205,8 @@ QPalette Grey(QPalette palette)
 
 void Build(QWidget* window)
 {
+    auto* textBoxStyle = new TextBoxStyle;
+    textBoxStyle->setParent(window);
     for (const Control& c : kControls) {
         QWidget* parent = c.container ? window->findChild<QWidget*>(QString::fromLatin1(c.container)) : window;
         Q_ASSERT(parent);
@@ -225,6 +228,8 @@ void Build(QWidget* window)
         // above them.
         const bool opaque = c.kind == Panel || c.kind == Picture || c.kind == Image || c.kind == TextBox;
         widget->setAutoFillBackground(opaque || (c.style & Opaque));
+        if (c.kind == TextBox)
+            widget->setStyle(textBoxStyle);
         if (c.tooltip)
             widget->setToolTip(QString::fromUtf8(c.tooltip));
         widget->setVisible(!(c.style & Hidden));
