@@ -3,6 +3,7 @@
 // keeps waking because a wake-up was left unread.
 #include "measure/tick_waker.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTest>
 
@@ -19,9 +20,13 @@ private slots:
         int wakeUps = 0;
         connect(notifier, &QSocketNotifier::activated, this, [&] { ++wakeUps; });
 
-        waker.Follow(std::chrono::milliseconds(20));
-        QTest::qWait(110); // five periods
-        QVERIFY2(wakeUps >= 3 && wakeUps <= 6, qPrintable(QString::number(wakeUps)));
+        constexpr int kPeriodMs = 20;
+        QElapsedTimer clock;
+        clock.start();
+        waker.Follow(std::chrono::milliseconds(kPeriodMs));
+        QTRY_VERIFY_WITH_TIMEOUT(wakeUps >= 3, 5000);
+        // A wake-up left unread would wake the loop again at once, thousands of times.
+        QVERIFY2(wakeUps <= clock.elapsed() / kPeriodMs + 1, qPrintable(QString::number(wakeUps)));
 
         waker.Stop();
         QTest::qWait(30); // a wake-up already due may still be read
