@@ -87,10 +87,11 @@ private:
     bool BeginRead();
     modbus::Frame ReadFrame() const;
     void SendRead(modbus::Frame& frame, std::int16_t kind);
-    // A write or address request: green as it leaves; red when the port is
-    // found closed (no message: the frame's text tells what would have gone
-    // out); red with the port message when the write itself fails.
-    void SendWithoutYellowStage(const modbus::Frame& frame);
+    // A write or address request: the CRC, the reply length awaited and the
+    // frame's text shown; then green as it leaves, red when the port is found
+    // closed (no message: the frame's text tells what would have gone out),
+    // red with the port message when the write itself fails.
+    void SendWrite(modbus::Frame& frame, int replyLength);
     void BindControls();
     void ConnectEvents();
     void BringToFront(QLabel* image);

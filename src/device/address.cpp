@@ -26,10 +26,7 @@ void frmMain::ReadAddress()
     state_.CmdText.clear();
     modbus::ResetForReply(MSComm1);
     modbus::Frame frame = kAddressReadPayload;
-    CompleteFrame(frame);
-    MSComm1.setRThreshold(kAddressReplyLength);
-    ShowCommand(frame);
-    SendWithoutYellowStage(frame);
+    SendWrite(frame, kAddressReplyLength);
 }
 
 void frmMain::ChangeAddress()
@@ -60,11 +57,8 @@ void frmMain::ChangeAddress()
     txtState->clear();
     modbus::ResetForReply(MSComm1);
     modbus::Frame frame{*oldByte, modbus::kWriteSingleRegister, kAddressRegisterHigh, 0, 0, *newByte};
-    CompleteFrame(frame);
     state_.ExpectLen = kAddressReplyLength;
-    MSComm1.setRThreshold(state_.ExpectLen);
-    ShowCommand(frame);
-    SendWithoutYellowStage(frame);
+    SendWrite(frame, state_.ExpectLen);
 }
 
 void frmMain::ShowDeviceAddress(Reply reply)

@@ -52,10 +52,7 @@ void frmMain::WriteParameter(int index)
                         static_cast<std::uint8_t>(index + 1),
                         static_cast<std::uint8_t>(*value >> 8),
                         static_cast<std::uint8_t>(*value & 0xFF)};
-    CompleteFrame(frame);
-    MSComm1.setRThreshold(kWriteReplyThreshold);
-    ShowCommand(frame);
-    SendWithoutYellowStage(frame);
+    SendWrite(frame, kWriteReplyThreshold);
 }
 
 void frmMain::ShowParameterValue(Reply reply)

@@ -69,8 +69,13 @@ void frmMain::SendRead(modbus::Frame& frame, std::int16_t kind)
     ShowCommand(frame);
 }
 
-void frmMain::SendWithoutYellowStage(const modbus::Frame& frame)
+void frmMain::SendWrite(modbus::Frame& frame, int replyLength)
 {
+    CompleteFrame(frame);
+    MSComm1.setRThreshold(replyLength);
+    ShowCommand(frame);
+
+    // No yellow stage: green as the frame leaves.
     if (!MSComm1.PortOpen()) {
         BringToFront(imgNotConnected);
         return;
