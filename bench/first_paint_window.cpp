@@ -2,7 +2,7 @@
 // program directory, ending at its first paint.
 #include "first_paint.h"
 
-#include "app/frmmain.h"
+#include "window/frmmain.h"
 
 int main(int argc, char** argv)
 {

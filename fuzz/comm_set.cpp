@@ -1,7 +1,7 @@
 // The reader of comm.set on any bytes, and the saved line read back.
 #include "check.h"
 
-#include "app/comm_settings.h"
+#include "protocol/comm_settings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // accepted notation written here serve as the second opinion.
 #include "check.h"
 
-#include "app/number_text.h"
-#include "device/parameter_value.h"
+#include "protocol/number_text.h"
+#include "protocol/parameter_value.h"
 
 #include <cerrno>
 #include <cmath>

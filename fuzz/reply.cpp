@@ -7,12 +7,12 @@
 // (from the front, up to an unescaped backslash), then the reply bytes.
 #include "check.h"
 
-#include "app/frmmain.h"
-#include "app/message_box.h"
-#include "device/parameter_value.h"
-#include "measure/display_text.h"
-#include "modbus/hex_text.h"
+#include "protocol/display_text.h"
+#include "protocol/hex_text.h"
+#include "protocol/parameter_value.h"
 #include "pty_pair.h"
+#include "window/frmmain.h"
+#include "window/message_box.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

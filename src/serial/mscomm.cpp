@@ -1,8 +1,8 @@
 #include "serial/mscomm.h"
 
+#include "serial/port_naming.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #ifdef Q_OS_UNIX
@@ -24,15 +24,7 @@ void MSComm::setPortDirectory(const QString& directory) { portDirectory_ = direc
 
 QString MSComm::portLocation(int n) const
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(n);
-#else
-    const QString directory = portDirectory_.isEmpty() ? QCoreApplication::applicationDirPath() : portDirectory_;
-    const QString link = QDir(directory).filePath(QStringLiteral("COM%1").arg(n));
-    if (QFileInfo::exists(link) || QFileInfo(link).isSymLink())
-        return link;
-    return QStringLiteral("/dev/ttyS%1").arg(n - 1);
-#endif
+    return PortLocation(n, portDirectory_.isEmpty() ? QCoreApplication::applicationDirPath() : portDirectory_);
 }
 
 bool MSComm::setCommPort(int n)

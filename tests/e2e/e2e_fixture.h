@@ -5,7 +5,7 @@
 // simulator and comm.set "1,9600"), and reading the replies shown.
 #include "window_harness.h"
 
-#include "modbus/crc16.h"
+#include "protocol/crc16.h"
 
 #include <QFile>
 #include <QProcess>

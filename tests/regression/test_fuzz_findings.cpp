@@ -1,8 +1,8 @@
 // Inputs on which the fuzz targets found a fault. Each is handled as its
 // reader promises; in the sanitizer build any undefined behaviour on the way
 // ends the test.
-#include "app/number_text.h"
-#include "measure/display_text.h"
+#include "protocol/display_text.h"
+#include "protocol/number_text.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "pty_pair.h"
 #include "window_harness.h"
 
-#include "modbus/crc16.h"
+#include "protocol/crc16.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 // Driving the real window in tests: its controls by name, its message boxes
 // recorded instead of shown, and a program directory of its own.
 
-#include "app/frmmain.h"
-#include "app/message_box.h"
-#include "app/selection_combo.h"
+#include "window/frmmain.h"
+#include "window/layout/selection_combo.h"
+#include "window/message_box.h"
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "luxsim/options.h"
 
-#include "app/comm_settings.h"
+#include "protocol/comm_settings.h"
 
 #include <algorithm>
 #include <charconv>

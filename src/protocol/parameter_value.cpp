@@ -1,0 +1,39 @@
+#include "protocol/parameter_value.h"
+
+#include "protocol/display_text.h"
+#include "protocol/number_text.h"
+
+namespace param {
+namespace {
+
+constexpr int kScaledRow = 0;
+constexpr int kScaledDecimals = 4;
+constexpr float kScale = 10000.0f; // 10 ^ kScaledDecimals
+
+constexpr float kEntryLimit = 65535.0f;
+constexpr float kWordRange = 65536.0f;
+
+} // namespace
+
+std::optional<std::uint16_t> WriteValue(int index, std::string_view text)
+{
+    const std::optional<float> entry = numtext::ToSingle(text);
+    if (!entry || *entry > kEntryLimit || *entry < -kEntryLimit)
+        return std::nullopt;
+    float v = *entry;
+    if (index == kScaledRow)
+        v *= kScale;
+    if (v < 0.0f)
+        v += kWordRange;
+    const double n = numtext::RoundHalfEven(v);
+    if (!(n >= 0.0 && n <= 65535.0))
+        return std::nullopt;
+    return static_cast<std::uint16_t>(n);
+}
+
+std::string ParameterText(int index, std::uint16_t value)
+{
+    return display::FixedPointText(value, index == kScaledRow ? kScaledDecimals : 0);
+}
+
+} // namespace param

@@ -1,0 +1,52 @@
+#include "window/layout/window_fonts.h"
+
+#include <QStringList>
+
+namespace {
+
+// "宋体" and the installed serif CJK faces that stand in for it.
+const QStringList kSongFamilies = {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                                   QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Source Han Serif SC"),
+                                   QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
+                                   QStringLiteral("WenQuanYi Zen Hei")};
+
+// A light titling face; the display captions are Chinese, so CJK faces follow.
+const QStringList kTitlingFamilies = QStringList{QStringLiteral("Perpetua Titling MT"), QStringLiteral("Perpetua"),
+                                                 QStringLiteral("Trajan Pro"), QStringLiteral("Cinzel")}
+    + kSongFamilies;
+
+QFont Make(const QStringList& families, double points, QFont::Weight weight)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    // Chinese, Latin letters and digits need no shaping; without it a text
+    // laid out anew (a reply's hex text, a counter) costs a fraction.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+// The window's own texts line up with blanks ("将地址       改为" leaves room for a
+// box), so Latin characters and blanks should be half as wide as Chinese ones,
+// as they are in "宋体".
+const QStringList kWindowFamilies = QStringList{QStringLiteral("宋体"), QStringLiteral("SimSun"),
+                                                QStringLiteral("NSimSun"), QStringLiteral("Noto Sans Mono CJK SC")}
+    + kSongFamilies;
+
+} // namespace
+
+QFont WindowFont(layout::Font role)
+{
+    switch (role) {
+    case layout::Font::DisplayCaption:
+        return Make(kTitlingFamilies, 18, QFont::Light);
+    case layout::Font::DisplayValue:
+        return Make(kSongFamilies, 36, QFont::Normal);
+    case layout::Font::QueryButton:
+        return Make(kSongFamilies, 14.25, QFont::Bold);
+    case layout::Font::Window:
+        break;
+    }
+    return Make(kWindowFamilies, 9, QFont::Normal);
+}
