@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// One reading of a poll: when its query left and what came of it. The poll
+// writes it (text, CSV, JSON, a broker); the chart reads the CSV back.
+struct Reading {
+    enum class Status { Good, Bad, Missed };
+
+    QDateTime time;                  // local time the query left
+    std::uint8_t station = 1;
+    Status status = Status::Missed;
+    std::optional<std::uint16_t> lux; // only with Status::Good
+};
+
+// "good", "bad", "missed".
+QString StatusName(Reading::Status status);
+std::optional<Reading::Status> StatusNamed(const QString& name);
+
+// ISO 8601 local time to the millisecond with its UTC offset, so that a log
+// spanning a change of daylight saving time stays in order:
+// "2026-12-31T10:54:29.123+01:00".
+QString ReadingTimeText(const QDateTime& time);
+
+// The CSV log: this header, then one row per reading, "time,lux,status"
+// with lux empty unless the reading is good.
+inline constexpr char kCsvHeader[] = "time,lux,status";
+QString CsvRow(const Reading& reading);
