@@ -40,3 +40,24 @@ QString CsvRow(const Reading& reading)
     const QString lux = reading.lux ? QString::number(*reading.lux) : QString();
     return ReadingTimeText(reading.time) + u',' + lux + u',' + StatusName(reading.status);
 }
+
+std::optional<Reading> ReadingFromCsvRow(QStringView row)
+{
+    const auto fields = row.split(u',');
+    if (fields.size() != 3)
+        return std::nullopt;
+    Reading reading;
+    reading.time = QDateTime::fromString(fields[0].toString(), Qt::ISODateWithMs);
+    const auto status = StatusNamed(fields[2].toString());
+    if (!reading.time.isValid() || !status)
+        return std::nullopt;
+    reading.status = *status;
+    if (reading.status != Reading::Status::Good)
+        return fields[1].isEmpty() ? std::optional(reading) : std::nullopt;
+    bool isNumber = false;
+    const uint lux = fields[1].toUInt(&isNumber);
+    if (!isNumber || lux > 0xFFFF)
+        return std::nullopt;
+    reading.lux = static_cast<std::uint16_t>(lux);
+    return reading;
+}

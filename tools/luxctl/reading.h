@@ -30,3 +30,5 @@ QString ReadingTimeText(const QDateTime& time);
 // with lux empty unless the reading is good.
 inline constexpr char kCsvHeader[] = "time,lux,status";
 QString CsvRow(const Reading& reading);
+// The reading of one such row, or nothing when the row is not one.
+std::optional<Reading> ReadingFromCsvRow(QStringView row);

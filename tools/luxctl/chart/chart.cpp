@@ -1,0 +1,110 @@
+#include "luxctl/chart/chart.h"
+
+#include "luxctl/chart/chart_painter.h"
+#include "luxctl/chart/log_reader.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kShortestSpanMs = 10'000; // a lone reading sits in the middle of ten seconds
+
+// Opens the output first, so that an unwritable path is told before a long read.
+QString OpenOutput(QSaveFile& output)
+{
+    const QString suffix = QFileInfo(output.fileName()).suffix().toLower();
+    if (suffix != u"png" && suffix != u"svg")
+        return QStringLiteral("The output %1 must end in .png or .svg.").arg(output.fileName());
+    if (!output.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write %1: %2.").arg(output.fileName(), output.errorString());
+    return {};
+}
+
+QString WritePicture(QSaveFile& output, const Chart& chart, QSize size)
+{
+    if (QFileInfo(output.fileName()).suffix().toLower() == u"svg") {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&output);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(chart.title);
+        QPainter painter(&svg);
+        PaintChart(painter, chart);
+    } else {
+        QImage image(size, QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            PaintChart(painter, chart);
+        }
+        if (!image.save(&output, "PNG"))
+            return QStringLiteral("Cannot write %1.").arg(output.fileName());
+    }
+    if (!output.commit())
+        return QStringLiteral("Cannot write %1: %2.").arg(output.fileName(), output.errorString());
+    return {};
+}
+
+QString SpanText(const TimeBounds& bounds)
+{
+    const auto text = [](qint64 ms) { return ReadingTimeText(QDateTime::fromMSecsSinceEpoch(ms)); };
+    if (bounds.from && bounds.to)
+        return QStringLiteral(" from %1 to %2").arg(text(*bounds.from), text(*bounds.to));
+    if (bounds.from)
+        return QStringLiteral(" from %1 on").arg(text(*bounds.from));
+    if (bounds.to)
+        return QStringLiteral(" up to %1").arg(text(*bounds.to));
+    return {};
+}
+
+} // namespace
+
+ChartOutcome MakeChart(const ChartRequest& request)
+{
+    ChartOutcome outcome;
+    QSaveFile output(request.outputPath);
+    if (outcome.error = OpenOutput(output); !outcome.error.isEmpty())
+        return outcome;
+
+    Chart& chart = outcome.chart;
+    const TimeBounds& bounds = request.bounds;
+    const LogPass first = ReadLog(request.logPath, -1, [&](const Reading& reading) {
+        if (bounds.Contains(reading.time.toMSecsSinceEpoch()))
+            chart.figures.Add(reading);
+    });
+    if (outcome.error = first.error; !outcome.error.isEmpty())
+        return outcome;
+    if (chart.figures.good == 0) {
+        outcome.error = QStringLiteral("%1 has no good reading%2.").arg(request.logPath, SpanText(bounds));
+        return outcome;
+    }
+
+    qint64 fromMs = bounds.from.value_or(chart.figures.firstMs);
+    qint64 toMs = bounds.to.value_or(chart.figures.lastMs);
+    if (const qint64 shortBy = kShortestSpanMs - (toMs - fromMs); shortBy > 0) {
+        fromMs -= shortBy / 2;
+        toMs += shortBy - shortBy / 2;
+    }
+    chart.title = request.title.isEmpty() ? QFileInfo(request.logPath).fileName() : request.title;
+    chart.layout = LayoutFor(request.size);
+    const int luxTicks = std::max(2, chart.layout.plot.height() / (chart.layout.fontPixels * 3));
+    chart.scale = {chart.layout.plot, fromMs, toMs, LuxAxisFor(chart.figures.min, chart.figures.max, luxTicks)};
+
+    ColumnReduction reduction(fromMs, toMs, chart.layout.plot.width());
+    const LogPass second = ReadLog(request.logPath, first.end, [&](const Reading& reading) {
+        if (bounds.Contains(reading.time.toMSecsSinceEpoch()))
+            reduction.Add(reading);
+    });
+    if (outcome.error = second.error; !outcome.error.isEmpty())
+        return outcome;
+    chart.columns = reduction.Columns();
+
+    outcome.error = WritePicture(output, chart, request.size);
+    return outcome;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "luxctl/chart/chart.h"
+
+#include <QStringList>
+
+// The command line of luxctl-chart. Either a request, or a sentence telling
+// what is wrong with the line, or the help or version already printed.
+struct ChartCommandLine {
+    enum class Outcome { Run, Printed, Error };
+    Outcome outcome = Outcome::Error;
+    ChartRequest request;
+    QString error;
+};
+ChartCommandLine ParseChartCommandLine(const QStringList& arguments);

@@ -1,0 +1,146 @@
+#include "luxctl/chart/chart_painter.h"
+
+#include "luxctl/chart/axis_ticks.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimeZone>
+
+namespace {
+
+const QColor kInk(0x30, 0x30, 0x30);
+const QColor kGrid(0xE2, 0xE2, 0xE2);
+const QColor kLine(0x1F, 0x5F, 0xBF);
+const QColor kFailed(0xF6, 0xD0, 0xD0); // behind columns with a bad or missed reading
+
+QFont FontOf(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QString OffsetText(int utcOffset)
+{
+    return QTimeZone(utcOffset).displayName(QTimeZone::StandardTime, QTimeZone::OffsetName);
+}
+
+QString CaptionOf(const SpanFigures& figures)
+{
+    return QStringLiteral("min %1 lux · max %2 lux · mean %3 lux · %4 good, %5 bad, %6 missed")
+        .arg(figures.min)
+        .arg(figures.max)
+        .arg(figures.Mean(), 0, 'f', 1)
+        .arg(figures.good)
+        .arg(figures.bad)
+        .arg(figures.missed);
+}
+
+void PaintFailedColumns(QPainter& painter, const Chart& chart)
+{
+    const QRect& plot = chart.layout.plot;
+    const auto& columns = chart.columns;
+    for (int start = 0; start < int(columns.size());) {
+        if (!columns[start].hasFailed) {
+            ++start;
+            continue;
+        }
+        int end = start;
+        while (end < int(columns.size()) && columns[end].hasFailed)
+            ++end;
+        painter.fillRect(QRect(plot.left() + start, plot.top(), end - start, plot.height()), kFailed);
+        start = end;
+    }
+}
+
+void PaintLuxAxis(QPainter& painter, const Chart& chart)
+{
+    const QRect& plot = chart.layout.plot;
+    const int font = chart.layout.fontPixels;
+    const LuxAxis& lux = chart.scale.lux;
+    for (double value = lux.low; value <= lux.high + lux.step / 2; value += lux.step) {
+        const double y = chart.scale.YOfLux(value);
+        painter.setPen(kGrid);
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right() + 1, y));
+        painter.setPen(kInk);
+        painter.drawText(QRectF(0, y - font, plot.left() - font / 2, 2 * font),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(value, 'f', 0));
+    }
+    painter.drawText(QRectF(0, plot.top() - 2 * font, plot.left() - font / 2, 1.5 * font),
+                     Qt::AlignRight | Qt::AlignBottom, QStringLiteral("lux"));
+}
+
+void PaintTimeAxis(QPainter& painter, const Chart& chart)
+{
+    const QRect& plot = chart.layout.plot;
+    const int font = chart.layout.fontPixels;
+    const int maxTicks = std::max(2, plot.width() / (font * 7));
+    const auto ticks = TimeTicksFor(chart.scale.fromMs, chart.scale.toMs, chart.figures.utcOffset, maxTicks);
+    for (const TimeTick& tick : ticks) {
+        const double x = chart.scale.XOfTime(tick.ms);
+        painter.setPen(kGrid);
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom() + 1));
+        painter.setPen(kInk);
+        const QRectF label(x - 4 * font, plot.bottom() + font / 2, 8 * font, 1.4 * font);
+        painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, tick.clock);
+        painter.drawText(label.translated(0, 1.4 * font), Qt::AlignHCenter | Qt::AlignTop, tick.date);
+    }
+    const QRectF name(plot.left(), plot.bottom() + 3.4 * font, plot.width(), 1.4 * font);
+    painter.drawText(name, Qt::AlignRight | Qt::AlignTop,
+                     QStringLiteral("local time (%1)").arg(OffsetText(chart.figures.utcOffset)));
+}
+
+// A line through each run of good readings; a bad or missed reading ends the
+// run, so the line never bridges it.
+void PaintReadings(QPainter& painter, const Chart& chart)
+{
+    QPainterPath path;
+    const PlotScale& scale = chart.scale;
+    for (int index = 0; index < int(chart.columns.size()); ++index) {
+        const Column& column = chart.columns[index];
+        if (column.good == 0)
+            continue;
+        const double x = scale.XOfColumn(index);
+        if (column.joinsPrevious)
+            path.lineTo(x, scale.YOfLux(column.first));
+        else
+            path.moveTo(x, scale.YOfLux(column.first));
+        if (column.min != column.max) {
+            path.lineTo(x, scale.YOfLux(column.min));
+            path.lineTo(x, scale.YOfLux(column.max));
+        }
+        path.lineTo(x, scale.YOfLux(column.last));
+    }
+    QPen pen(kLine, std::max(1.0, chart.layout.fontPixels / 10.0));
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+}
+
+} // namespace
+
+void PaintChart(QPainter& painter, const Chart& chart)
+{
+    const ChartLayout& layout = chart.layout;
+    painter.fillRect(painter.viewport(), Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(FontOf(layout.fontPixels));
+
+    PaintFailedColumns(painter, chart);
+    PaintLuxAxis(painter, chart);
+    PaintTimeAxis(painter, chart);
+    painter.setClipRect(layout.plot);
+    PaintReadings(painter, chart);
+    painter.setClipping(false);
+
+    painter.setPen(kInk);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(layout.plot).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter, CaptionOf(chart.figures));
+    painter.setFont(FontOf(layout.fontPixels * 13 / 10, true));
+    painter.drawText(layout.title, Qt::AlignHCenter | Qt::AlignVCenter, chart.title);
+}
