@@ -96,7 +96,7 @@ ChartOutcome MakeChart(const ChartRequest& request)
     const int luxTicks = std::max(2, chart.layout.plot.height() / (chart.layout.fontPixels * 3));
     chart.scale = {chart.layout.plot, fromMs, toMs, LuxAxisFor(chart.figures.min, chart.figures.max, luxTicks)};
 
-    ColumnReduction reduction(fromMs, toMs, chart.layout.plot.width());
+    ColumnReduction reduction(chart.scale);
     const LogPass second = ReadLog(request.logPath, first.end, [&](const Reading& reading) {
         if (bounds.Contains(reading.time.toMSecsSinceEpoch()))
             reduction.Add(reading);

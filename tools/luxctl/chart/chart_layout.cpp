@@ -22,6 +22,12 @@ double PlotScale::XOfTime(qint64 ms) const
     return plot.left() + double(ms - fromMs) * plot.width() / double(std::max<qint64>(1, toMs - fromMs));
 }
 
+int PlotScale::ColumnOf(qint64 ms) const
+{
+    const qint64 column = (ms - fromMs) * plot.width() / std::max<qint64>(1, toMs - fromMs);
+    return int(std::clamp<qint64>(column, 0, plot.width() - 1));
+}
+
 double PlotScale::YOfLux(double value) const
 {
     const double share = (value - lux.low) / (lux.high - lux.low);

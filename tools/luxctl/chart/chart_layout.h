@@ -24,6 +24,9 @@ struct PlotScale {
     LuxAxis lux;
 
     double XOfTime(qint64 ms) const;
+    // The plot's pixel column, counted from its left, that holds time ms:
+    // each covers an equal share of the span.
+    int ColumnOf(qint64 ms) const;
     double XOfColumn(int column) const { return plot.left() + column + 0.5; }
     double YOfLux(double lux) const;
 };

@@ -10,8 +10,6 @@ namespace {
 
 const QColor kInk(0x30, 0x30, 0x30);
 const QColor kGrid(0xE2, 0xE2, 0xE2);
-const QColor kLine(0x1F, 0x5F, 0xBF);
-const QColor kFailed(0xF6, 0xD0, 0xD0); // behind columns with a bad or missed reading
 
 QFont FontOf(int pixels, bool bold = false)
 {
@@ -27,30 +25,19 @@ QString OffsetText(int utcOffset)
     return QTimeZone(utcOffset).displayName(QTimeZone::StandardTime, QTimeZone::OffsetName);
 }
 
-QString CaptionOf(const SpanFigures& figures)
-{
-    return QStringLiteral("min %1 lux · max %2 lux · mean %3 lux · %4 good, %5 bad, %6 missed")
-        .arg(figures.min)
-        .arg(figures.max)
-        .arg(figures.Mean(), 0, 'f', 1)
-        .arg(figures.good)
-        .arg(figures.bad)
-        .arg(figures.missed);
-}
-
-void PaintFailedColumns(QPainter& painter, const Chart& chart)
+void PaintGaps(QPainter& painter, const Chart& chart)
 {
     const QRect& plot = chart.layout.plot;
     const auto& columns = chart.columns;
     for (int start = 0; start < int(columns.size());) {
-        if (!columns[start].hasFailed) {
+        if (!columns[start].inGap) {
             ++start;
             continue;
         }
         int end = start;
-        while (end < int(columns.size()) && columns[end].hasFailed)
+        while (end < int(columns.size()) && columns[end].inGap)
             ++end;
-        painter.fillRect(QRect(plot.left() + start, plot.top(), end - start, plot.height()), kFailed);
+        painter.fillRect(QRect(plot.left() + start, plot.top(), end - start, plot.height()), kGapColor);
         start = end;
     }
 }
@@ -113,7 +100,7 @@ void PaintReadings(QPainter& painter, const Chart& chart)
         }
         path.lineTo(x, scale.YOfLux(column.last));
     }
-    QPen pen(kLine, std::max(1.0, chart.layout.fontPixels / 10.0));
+    QPen pen(kLineColor, std::max(1.0, chart.layout.fontPixels / 10.0));
     pen.setJoinStyle(Qt::RoundJoin);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
@@ -123,6 +110,17 @@ void PaintReadings(QPainter& painter, const Chart& chart)
 
 } // namespace
 
+QString CaptionText(const SpanFigures& figures)
+{
+    return QStringLiteral("min %1 lux · max %2 lux · mean %3 lux · %4 good, %5 bad, %6 missed")
+        .arg(figures.min)
+        .arg(figures.max)
+        .arg(figures.Mean(), 0, 'f', 1)
+        .arg(figures.good)
+        .arg(figures.bad)
+        .arg(figures.missed);
+}
+
 void PaintChart(QPainter& painter, const Chart& chart)
 {
     const ChartLayout& layout = chart.layout;
@@ -130,17 +128,17 @@ void PaintChart(QPainter& painter, const Chart& chart)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(FontOf(layout.fontPixels));
 
-    PaintFailedColumns(painter, chart);
     PaintLuxAxis(painter, chart);
     PaintTimeAxis(painter, chart);
-    painter.setClipRect(layout.plot);
+    PaintGaps(painter, chart); // over the grid: there is nothing to read off there
+    painter.setPen(kInk);
+    painter.drawRect(QRectF(layout.plot).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setClipRect(layout.plot); // the line over the frame, so the first and last columns show
     PaintReadings(painter, chart);
     painter.setClipping(false);
 
     painter.setPen(kInk);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(layout.plot).adjusted(0.5, 0.5, -0.5, -0.5));
-    painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter, CaptionOf(chart.figures));
+    painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter, CaptionText(chart.figures));
     painter.setFont(FontOf(layout.fontPixels * 13 / 10, true));
     painter.drawText(layout.title, Qt::AlignHCenter | Qt::AlignVCenter, chart.title);
 }

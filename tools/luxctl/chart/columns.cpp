@@ -2,33 +2,38 @@
 
 #include <algorithm>
 
-ColumnReduction::ColumnReduction(qint64 fromMs, qint64 toMs, int width)
-    : fromMs_(fromMs), spanMs_(std::max<qint64>(1, toMs - fromMs)), columns_(width)
+ColumnReduction::ColumnReduction(const PlotScale& scale) : scale_(scale), columns_(scale.plot.width())
 {
-}
-
-int ColumnReduction::ColumnOf(qint64 ms) const
-{
-    const qint64 column = (ms - fromMs_) * qint64(columns_.size()) / spanMs_;
-    return int(std::clamp<qint64>(column, 0, qint64(columns_.size()) - 1));
 }
 
 void ColumnReduction::Add(const Reading& reading)
 {
-    Column& column = columns_[ColumnOf(reading.time.toMSecsSinceEpoch())];
+    const int index = scale_.ColumnOf(reading.time.toMSecsSinceEpoch());
     if (reading.status != Reading::Status::Good) {
-        column.hasFailed = true;
-        failedSinceGood_ = true;
+        if (!gapStart_)
+            gapStart_ = lastGoodColumn_ ? std::min(*lastGoodColumn_ + 1, index) : index;
+        MarkGap(*gapStart_, index);
+        gapStart_ = index; // marked so far: a long gap is marked once, not once per reading
         return;
     }
+    Column& column = columns_[index];
     const std::uint16_t lux = *reading.lux;
     if (column.good == 0) {
         column.min = column.max = column.first = lux;
-        column.joinsPrevious = !failedSinceGood_;
+        column.joinsPrevious = lastGoodColumn_ && !gapStart_;
     }
     column.min = std::min(column.min, lux);
     column.max = std::max(column.max, lux);
     column.last = lux;
     ++column.good;
-    failedSinceGood_ = false;
+    if (gapStart_)
+        MarkGap(*gapStart_, index - 1);
+    gapStart_.reset();
+    lastGoodColumn_ = index;
+}
+
+void ColumnReduction::MarkGap(int first, int last)
+{
+    for (int index = first; index <= last; ++index)
+        columns_[index].inGap = true;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "luxctl/chart/chart_layout.h"
 #include "luxctl/reading.h"
 
-#include <QtGlobal>
-
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The readings of one pixel column of the plot, reduced while the log is read
@@ -18,22 +18,24 @@ struct Column {
     // The line comes in from the previous good reading: no bad or missed
     // reading lies between it and this column's first.
     bool joinsPrevious = false;
-    bool hasFailed = false; // a bad or missed reading fell here
+    // Within a gap: a bad or missed reading fell here, or the column lies
+    // between such a reading and the good reading on either side of it.
+    bool inGap = false;
 };
 
-// Spreads the span [fromMs, toMs] over `width` columns, each covering an
-// equal share of time, and reduces the readings of a log in time order.
+// Reduces the readings of a log, in time order, to the plot's columns.
 class ColumnReduction {
 public:
-    ColumnReduction(qint64 fromMs, qint64 toMs, int width);
+    explicit ColumnReduction(const PlotScale& scale);
 
     void Add(const Reading& reading);
-    int ColumnOf(qint64 ms) const;
     const std::vector<Column>& Columns() const { return columns_; }
 
 private:
-    qint64 fromMs_;
-    qint64 spanMs_;
+    void MarkGap(int first, int last);
+
+    PlotScale scale_;
     std::vector<Column> columns_;
-    bool failedSinceGood_ = true; // nothing before the first reading to join
+    std::optional<int> lastGoodColumn_;
+    std::optional<int> gapStart_; // in a gap not yet ended by a good reading: where its marks end
 };

@@ -1,0 +1,178 @@
+// The pure pieces of the chart: a row read back, the axes' ticks, the
+// reduction to pixel columns.
+#include "luxctl/chart/axis_ticks.h"
+#include "luxctl/chart/columns.h"
+#include "luxctl/reading.h"
+
+#include <QTest>
+
+class TestChartPieces : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowReadBack_data();
+    void rowReadBack();
+    void luxAxis_data();
+    void luxAxis();
+    void timeTicks_data();
+    void timeTicks();
+    void columnsJoinRunsAndMarkGaps();
+};
+
+void TestChartPieces::rowReadBack_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("isReading");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("lux");
+
+    QTest::newRow("good") << "2026-12-31T10:54:29.123+01:00,512,good" << true << "good" << 512;
+    QTest::newRow("largest") << "2026-12-31T10:54:29.123+01:00,65535,good" << true << "good" << 65535;
+    QTest::newRow("bad") << "2026-12-31T10:54:29.123+01:00,,bad" << true << "bad" << -1;
+    QTest::newRow("missed") << "2026-12-31T10:54:29.123-05:00,,missed" << true << "missed" << -1;
+    QTest::newRow("good without lux") << "2026-12-31T10:54:29.123+01:00,,good" << false << "" << -1;
+    QTest::newRow("missed with lux") << "2026-12-31T10:54:29.123+01:00,5,missed" << false << "" << -1;
+    QTest::newRow("lux too large") << "2026-12-31T10:54:29.123+01:00,65536,good" << false << "" << -1;
+    QTest::newRow("lux not a number") << "2026-12-31T10:54:29.123+01:00,5x,good" << false << "" << -1;
+    QTest::newRow("unknown status") << "2026-12-31T10:54:29.123+01:00,5,fine" << false << "" << -1;
+    QTest::newRow("not a time") << "yesterday,5,good" << false << "" << -1;
+    QTest::newRow("four fields") << "2026-12-31T10:54:29.123+01:00,5,good,1" << false << "" << -1;
+    QTest::newRow("the header") << kCsvHeader << false << "" << -1;
+}
+
+void TestChartPieces::rowReadBack()
+{
+    QFETCH(QString, row);
+    QFETCH(bool, isReading);
+    const auto reading = ReadingFromCsvRow(row);
+    QCOMPARE(reading.has_value(), isReading);
+    if (!reading)
+        return;
+    QFETCH(QString, status);
+    QFETCH(int, lux);
+    QCOMPARE(StatusName(reading->status), status);
+    QCOMPARE(reading->lux ? int(*reading->lux) : -1, lux);
+    QCOMPARE(CsvRow(*reading), row); // the row written back is the row read
+}
+
+void TestChartPieces::luxAxis_data()
+{
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("step");
+
+    QTest::newRow("daylight") << 9.0 << 48076.0 << 0.0 << 50000.0 << 10000.0;
+    QTest::newRow("a lamp") << 493.0 << 507.0 << 492.0 << 508.0 << 2.0;
+    QTest::newRow("flat") << 500.0 << 500.0 << 499.0 << 501.0 << 1.0;
+    QTest::newRow("darkness") << 0.0 << 0.0 << 0.0 << 1.0 << 1.0;
+    QTest::newRow("full scale") << 0.0 << 65535.0 << 0.0 << 70000.0 << 10000.0;
+    QTest::newRow("office") << 310.0 << 480.0 << 300.0 << 500.0 << 50.0;
+}
+
+void TestChartPieces::luxAxis()
+{
+    QFETCH(double, min);
+    QFETCH(double, max);
+    const LuxAxis axis = LuxAxisFor(min, max, 8);
+    QTEST(axis.low, "low");
+    QTEST(axis.high, "high");
+    QTEST(axis.step, "step");
+    QVERIFY(axis.low <= min && axis.high >= max);
+}
+
+void TestChartPieces::timeTicks_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<qint64>("spanMs");
+    QTest::addColumn<QStringList>("clocks");
+    QTest::addColumn<QStringList>("dates");
+
+    QTest::newRow("a minute")
+        << "2026-12-31T10:03:00.000+01:00" << qint64(60'000)
+        << QStringList{"10:03:00", "10:03:10", "10:03:20", "10:03:30", "10:03:40", "10:03:50", "10:04:00"}
+        << QStringList{"2026-12-31", "", "", "", "", "", ""};
+    QTest::newRow("ten minutes, not on a round time")
+        << "2026-12-31T10:00:07.500+01:00" << qint64(600'000)
+        << QStringList{"10:01", "10:02", "10:03", "10:04", "10:05", "10:06", "10:07", "10:08", "10:09", "10:10"}
+        << QStringList{"2026-12-31", "", "", "", "", "", "", "", "", ""};
+    QTest::newRow("over midnight")
+        << "2026-12-31T20:00:00.000-05:00" << qint64(8 * 3600'000)
+        << QStringList{"20:00", "21:00", "22:00", "23:00", "00:00", "01:00", "02:00", "03:00", "04:00"}
+        << QStringList{"2026-12-31", "", "", "", "2027-01-01", "", "", "", ""};
+    QTest::newRow("four days")
+        << "2026-12-28T09:00:00.000+01:00" << qint64(4 * 86400'000)
+        << QStringList{"12:00", "00:00", "12:00", "00:00", "12:00", "00:00", "12:00", "00:00"}
+        << QStringList{"2026-12-28", "2026-12-29", "", "2026-12-30", "", "2026-12-31", "", "2027-01-01"};
+    QTest::newRow("three weeks")
+        << "2026-12-01T00:00:00.000+01:00" << qint64(21 * 86400'000)
+        << QStringList{"12-01", "12-03", "12-05", "12-07", "12-09", "12-11", "12-13", "12-15", "12-17", "12-19", "12-21"}
+        << QStringList(11, QString());
+}
+
+void TestChartPieces::timeTicks()
+{
+    QFETCH(QString, from);
+    QFETCH(qint64, spanMs);
+    QFETCH(QStringList, clocks);
+    QFETCH(QStringList, dates);
+    const QDateTime start = QDateTime::fromString(from, Qt::ISODateWithMs);
+    const qint64 fromMs = start.toMSecsSinceEpoch();
+    const auto ticks = TimeTicksFor(fromMs, fromMs + spanMs, start.offsetFromUtc(), 10);
+    QVERIFY(ticks.size() <= 11);
+    QStringList gotClocks, gotDates;
+    for (const TimeTick& tick : ticks) {
+        QVERIFY(tick.ms >= fromMs && tick.ms <= fromMs + spanMs);
+        gotClocks << tick.clock;
+        gotDates << tick.date;
+    }
+    QCOMPARE(gotClocks, clocks);
+    QCOMPARE(gotDates, dates);
+}
+
+void TestChartPieces::columnsJoinRunsAndMarkGaps()
+{
+    // Ten columns over 100 s, a reading every 5 s: two to a column.
+    PlotScale scale{QRect(0, 0, 10, 100), 0, 100'000, {}};
+    ColumnReduction reduction(scale);
+    const std::vector<std::optional<std::uint16_t>> luxes{
+        10, 20, 30, 40, std::nullopt, std::nullopt, std::nullopt, 50, 60, 70, 5, 90,
+        std::nullopt, 95, 96, 97, 98, 99, std::nullopt, std::nullopt};
+    for (std::size_t index = 0; index < luxes.size(); ++index) {
+        const auto& lux = luxes[index];
+        Reading reading{QDateTime::fromMSecsSinceEpoch(qint64(index) * 5000), 1,
+                        lux ? Reading::Status::Good : Reading::Status::Missed, lux};
+        reduction.Add(reading);
+    }
+    const auto& columns = reduction.Columns();
+    struct Expected {
+        int good;
+        int min, max, first, last;
+        bool joins, inGap;
+    };
+    const std::vector<Expected> expected{
+        {2, 10, 20, 10, 20, false, false},
+        {2, 30, 40, 30, 40, true, false},
+        {0, 0, 0, 0, 0, false, true},     // all missed
+        {1, 50, 50, 50, 50, false, true}, // one missed, then the line begins anew
+        {2, 60, 70, 60, 70, true, false},
+        {2, 5, 90, 5, 90, true, false},
+        {1, 95, 95, 95, 95, false, true},
+        {2, 96, 97, 96, 97, true, false},
+        {2, 98, 99, 98, 99, true, false},
+        {0, 0, 0, 0, 0, false, true},     // a gap at the end, never closed
+    };
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        const Column& column = columns[index];
+        const Expected& want = expected[index];
+        const QByteArray where = QByteArray("column ") + QByteArray::number(qulonglong(index));
+        QVERIFY2(column.good == want.good && column.min == want.min && column.max == want.max &&
+                     column.first == want.first && column.last == want.last &&
+                     column.joinsPrevious == want.joins && column.inGap == want.inGap,
+                 where.constData());
+    }
+}
+
+QTEST_APPLESS_MAIN(TestChartPieces)
+#include "test_pieces.moc"
