@@ -32,6 +32,7 @@ QString WritePicture(QSaveFile& output, const Chart& chart, QSize size)
     if (QFileInfo(output.fileName()).suffix().toLower() == u"svg") {
         QSvgGenerator svg;
         svg.setOutputDevice(&output);
+        svg.setResolution(96); // one pixel of the picture is one CSS pixel in a browser
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(), size));
         svg.setTitle(chart.title);
