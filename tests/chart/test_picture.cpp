@@ -216,6 +216,10 @@ void TestChartPicture::dayAtTwentyReadingsASecondInFlatMemory()
     QCOMPARE(outcome.chart.figures.Count(), int(kReadings));
     QCOMPARE(outcome.chart.figures.missed, int(kReadings / 1000));
     qInfo("peak resident memory grew by %lld kB drawing %lld readings", growth, kReadings);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine: resident memory tells nothing here.
+    return;
+#endif
     // Holding every reading would take over 40 MB; the picture alone takes 2.8 MB.
     QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("grew by %1 kB").arg(growth)));
 }
