@@ -75,6 +75,7 @@ class TestChartPicture : public QObject {
 
 private slots:
     void knownLogDecodedBack();
+    void loneReadingsShowAsDots();
     void logCutMidRowDrawsWhatIsComplete();
     void boundsPickTheSpan();
     void svgOpensInARenderer();
@@ -134,6 +135,30 @@ void TestChartPicture::knownLogDecodedBack()
         QCOMPARE(QColor(image.pixel(x, plot.top() + 3)), kGapColor);
     }
     QVERIFY(!chart.columns[chart.scale.ColumnOf(kStart.addSecs(35).toMSecsSinceEpoch())].joinsPrevious);
+}
+
+void TestChartPicture::loneReadingsShowAsDots()
+{
+    // Every other reading missed: no two good readings may be joined, yet each shows.
+    const auto alternate = [](qint64 index) {
+        return index % 2 ? Failed(Reading::Status::Missed) : Good(std::uint16_t(100 + 10 * index));
+    };
+    const QString log = WriteLog(dir_, "alternate.csv", kStart, kKnownCount, 1000, alternate);
+    const ChartOutcome outcome = MakeChart({log, dir_.filePath("alternate.png"), {}, {}, QSize(800, 400)});
+    QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+    const Chart& chart = outcome.chart;
+    const QImage image(dir_.filePath("alternate.png"));
+    for (qint64 index = 0; index < kKnownCount; ++index) {
+        const int x = chart.layout.plot.left() + chart.scale.ColumnOf(kStart.addSecs(index).toMSecsSinceEpoch());
+        const auto rows = LineRows(image, chart.layout.plot, x);
+        if (index % 2) { // a missed reading: nothing drawn there
+            QVERIFY2(rows.empty(), qPrintable(QStringLiteral("reading %1").arg(index)));
+            continue;
+        }
+        const double y = chart.scale.YOfLux(*alternate(index).lux);
+        const bool shows = std::any_of(rows.begin(), rows.end(), [&](int row) { return std::abs(row - y) <= 2; });
+        QVERIFY2(shows, qPrintable(QStringLiteral("reading %1").arg(index)));
+    }
 }
 
 void TestChartPicture::logCutMidRowDrawsWhatIsComplete()

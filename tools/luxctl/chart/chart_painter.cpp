@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QTimeZone>
 
+#include <vector>
+
 namespace {
 
 const QColor kInk(0x30, 0x30, 0x30);
@@ -80,32 +82,47 @@ void PaintTimeAxis(QPainter& painter, const Chart& chart)
 }
 
 // A line through each run of good readings; a bad or missed reading ends the
-// run, so the line never bridges it.
+// run, so the line never bridges it. A run of one reading's height would be a
+// line of no length, so it shows as a dot.
 void PaintReadings(QPainter& painter, const Chart& chart)
 {
-    QPainterPath path;
     const PlotScale& scale = chart.scale;
-    for (int index = 0; index < int(chart.columns.size()); ++index) {
+    std::vector<int> withReadings;
+    for (int index = 0; index < int(chart.columns.size()); ++index)
+        if (chart.columns[index].good > 0)
+            withReadings.push_back(index);
+
+    QPainterPath path;
+    std::vector<QPointF> dots;
+    for (std::size_t each = 0; each < withReadings.size(); ++each) {
+        const int index = withReadings[each];
         const Column& column = chart.columns[index];
-        if (column.good == 0)
-            continue;
-        const double x = scale.XOfColumn(index);
-        if (column.joinsPrevious)
-            path.lineTo(x, scale.YOfLux(column.first));
-        else
-            path.moveTo(x, scale.YOfLux(column.first));
-        if (column.min != column.max) {
-            path.lineTo(x, scale.YOfLux(column.min));
-            path.lineTo(x, scale.YOfLux(column.max));
+        const QPointF first(scale.XOfColumn(index), scale.YOfLux(column.first));
+        if (column.joinsPrevious) {
+            path.lineTo(first);
+        } else {
+            path.moveTo(first);
+            const bool nextJoins = each + 1 < withReadings.size() && chart.columns[withReadings[each + 1]].joinsPrevious;
+            if (column.min == column.max && !nextJoins)
+                dots.push_back(first);
         }
-        path.lineTo(x, scale.YOfLux(column.last));
+        if (column.min != column.max) {
+            path.lineTo(first.x(), scale.YOfLux(column.min));
+            path.lineTo(first.x(), scale.YOfLux(column.max));
+        }
+        path.lineTo(first.x(), scale.YOfLux(column.last));
     }
-    QPen pen(kLineColor, std::max(1.0, chart.layout.fontPixels / 10.0));
+    const double width = std::max(1.0, chart.layout.fontPixels / 10.0);
+    QPen pen(kLineColor, width);
     pen.setJoinStyle(Qt::RoundJoin);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kLineColor);
+    for (const QPointF& dot : dots)
+        painter.drawEllipse(dot, width * 1.5, width * 1.5);
 }
 
 } // namespace
