@@ -106,7 +106,7 @@ ChildProcess::Exit ChildProcess::Wait()
     while (wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-    return {status, CpuNs(usage)};
+    return {status, CpuNs(usage), usage.ru_maxrss};
 }
 
 } // namespace bench

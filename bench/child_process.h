@@ -35,6 +35,7 @@ public:
     struct Exit {
         int status;         // as waitpid gives it
         std::int64_t cpuNs; // user plus system time
+        long maxRssKb;      // peak resident memory
     };
     Exit Wait();
 
