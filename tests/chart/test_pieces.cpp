@@ -1,9 +1,12 @@
-// The pure pieces of the chart: a row read back, the axes' ticks, the
-// reduction to pixel columns.
+// The pieces of the chart: a row read back, the axes' ticks, the reduction
+// to pixel columns, a log read while it grows.
 #include "luxctl/chart/axis_ticks.h"
 #include "luxctl/chart/columns.h"
+#include "luxctl/chart/log_reader.h"
 #include "luxctl/reading.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestChartPieces : public QObject {
@@ -17,6 +20,7 @@ private slots:
     void timeTicks_data();
     void timeTicks();
     void columnsJoinRunsAndMarkGaps();
+    void growingLogReadToTheFirstPassesEnd();
 };
 
 void TestChartPieces::rowReadBack_data()
@@ -108,7 +112,7 @@ void TestChartPieces::timeTicks_data()
     QTest::newRow("three weeks")
         << "2026-12-01T00:00:00.000+01:00" << qint64(21 * 86400'000)
         << QStringList{"12-01", "12-03", "12-05", "12-07", "12-09", "12-11", "12-13", "12-15", "12-17", "12-19", "12-21"}
-        << QStringList(11, QString());
+        << QStringList{"2026", "", "", "", "", "", "", "", "", "", ""};
 }
 
 void TestChartPieces::timeTicks()
@@ -172,6 +176,30 @@ void TestChartPieces::columnsJoinRunsAndMarkGaps()
                      column.joinsPrevious == want.joins && column.inGap == want.inGap,
                  where.constData());
     }
+}
+
+void TestChartPieces::growingLogReadToTheFirstPassesEnd()
+{
+    QTemporaryDir dir;
+    QFile log(dir.filePath("growing.csv"));
+    QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray row = "2026-12-31T10:54:29.123+01:00,512,good\n";
+    log.write(QByteArray(kCsvHeader) + "\n" + row + row + row + row.left(20));
+
+    int count = 0;
+    const auto countReading = [&](const Reading&) { ++count; };
+    const LogPass first = ReadLog(log.fileName(), -1, countReading);
+    QVERIFY(first.error.isEmpty());
+    QCOMPARE(count, 3); // the row being written is left out
+    QCOMPARE(first.end, qint64(qstrlen(kCsvHeader) + 1 + 3 * row.size()));
+
+    log.write(row.mid(20) + row + row); // the poll goes on
+    count = 0;
+    QVERIFY(ReadLog(log.fileName(), first.end, countReading).error.isEmpty());
+    QCOMPARE(count, 3);
+    count = 0;
+    QVERIFY(ReadLog(log.fileName(), -1, countReading).error.isEmpty());
+    QCOMPARE(count, 6);
 }
 
 QTEST_APPLESS_MAIN(TestChartPieces)

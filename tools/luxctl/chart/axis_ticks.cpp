@@ -73,6 +73,8 @@ std::vector<TimeTick> TimeTicksFor(qint64 fromMs, qint64 toMs, int utcOffset, in
         TimeTick tick{local - offsetMs, time.toString(ClockFormat(step)), {}};
         if (step < kDay && time.date() != lastDate)
             tick.date = time.toString(QStringLiteral("yyyy-MM-dd"));
+        else if (step >= kDay && time.date().year() != lastDate.year())
+            tick.date = QString::number(time.date().year());
         lastDate = time.date();
         ticks.push_back(tick);
     }

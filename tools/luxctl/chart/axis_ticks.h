@@ -14,8 +14,9 @@ struct LuxAxis {
 };
 LuxAxis LuxAxisFor(double min, double max, int maxTicks);
 
-// A tick of the time axis: its time, the clock text, and the date under it
-// where the date changes (also at the first tick).
+// A tick of the time axis: its time, the clock text (the date for steps of a
+// day and more), and under it the date (the year) where that changes, also
+// at the first tick.
 struct TimeTick {
     qint64 ms = 0;
     QString clock;

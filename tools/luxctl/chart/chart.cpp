@@ -16,11 +16,16 @@ namespace {
 
 constexpr qint64 kShortestSpanMs = 10'000; // a lone reading sits in the middle of ten seconds
 
+bool IsSvg(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(u"svg", Qt::CaseInsensitive) == 0;
+}
+
 // Opens the output first, so that an unwritable path is told before a long read.
 QString OpenOutput(QSaveFile& output)
 {
-    const QString suffix = QFileInfo(output.fileName()).suffix().toLower();
-    if (suffix != u"png" && suffix != u"svg")
+    const QString suffix = QFileInfo(output.fileName()).suffix();
+    if (!IsSvg(output.fileName()) && suffix.compare(u"png", Qt::CaseInsensitive) != 0)
         return QStringLiteral("The output %1 must end in .png or .svg.").arg(output.fileName());
     if (!output.open(QIODevice::WriteOnly))
         return QStringLiteral("Cannot write %1: %2.").arg(output.fileName(), output.errorString());
@@ -29,7 +34,7 @@ QString OpenOutput(QSaveFile& output)
 
 QString WritePicture(QSaveFile& output, const Chart& chart, QSize size)
 {
-    if (QFileInfo(output.fileName()).suffix().toLower() == u"svg") {
+    if (IsSvg(output.fileName())) {
         QSvgGenerator svg;
         svg.setOutputDevice(&output);
         svg.setResolution(96); // one pixel of the picture is one CSS pixel in a browser

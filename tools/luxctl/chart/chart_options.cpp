@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int kSmallest = 200;
-constexpr int kLargest = 20000;
+constexpr int kLargest = 10000; // a PNG of 400 MB in memory
 
 const char kDescription[] =
     "Draws the illuminance over time from a CSV log that luxctl poll wrote (also\n"
