@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char* argv[])
