@@ -10,10 +10,11 @@ ChartLayout LayoutFor(QSize size)
     const int left = font * 6;   // the lux labels and the axis name
     const int right = font * 2;
     const int top = font * 3;    // the title
-    const int bottom = font * 7; // two lines of time labels, the axis name, the caption
+    const int bottom = font * 15 / 2; // two lines of time labels, the axis name, the caption
     layout.title = QRect(left, 0, size.width() - left - right, top);
     layout.plot = QRect(left, top, size.width() - left - right, size.height() - top - bottom);
-    layout.caption = QRect(left, size.height() - font * 2, layout.plot.width(), font * 2);
+    // Room for the caption to wrap onto a second line in a narrow picture.
+    layout.caption = QRect(left, size.height() - font * 27 / 10, layout.plot.width(), font * 27 / 10);
     return layout;
 }
 

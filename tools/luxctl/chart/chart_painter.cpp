@@ -155,7 +155,7 @@ void PaintChart(QPainter& painter, const Chart& chart)
     painter.setClipping(false);
 
     painter.setPen(kInk);
-    painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter, CaptionText(chart.figures));
+    painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, CaptionText(chart.figures));
     painter.setFont(FontOf(layout.fontPixels * 13 / 10, true));
     painter.drawText(layout.title, Qt::AlignHCenter | Qt::AlignVCenter, chart.title);
 }
