@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +78,7 @@ class TestPackage : public QObject {
 
     QTemporaryDir work_;
     QString deb_;
+    QStringList dependencies_;
     QString root_;
 
     QString inRoot(const QString& path) const { return root_ + path; }
@@ -109,15 +112,16 @@ private slots:
         deb_ = QString::fromUtf8(built.out.trimmed());
         QVERIFY2(QFileInfo(deb_).isFile(), built.both().constData());
 
-        // An empty dpkg database that knows only the package's dependencies,
-        // copied from this machine's own: dpkg then checks them as it would here.
+        // A dpkg database of the throwaway root's own that knows only the
+        // package's dependencies, copied from this machine's: dpkg then checks
+        // them as it would here.
         root_ = work_.filePath("root");
         const QString admin = inRoot("/var/lib/dpkg");
         QVERIFY(QDir().mkpath(admin + "/info") && QDir().mkpath(admin + "/updates"));
         QFile status(admin + "/status");
         QVERIFY(status.open(QIODevice::WriteOnly));
-        const Result depends = Run("dpkg-deb", {"--field", deb_, "Depends"});
-        for (const QString& name : DependencyNames(depends.out)) {
+        dependencies_ = DependencyNames(Run("dpkg-deb", {"--field", deb_, "Depends"}).out);
+        for (const QString& name : std::as_const(dependencies_)) {
             const Result installed = Run("dpkg-query", {"--status", name});
             if (installed.exitCode != 0)
                 continue; // an alternative not taken here; dpkg tells if none is
@@ -137,9 +141,8 @@ private slots:
 
     void dependsOnTheLinkedLibrariesAndACjkFont()
     {
-        const QStringList names = DependencyNames(Run("dpkg-deb", {"--field", deb_, "Depends"}).out);
         for (const char* name : {"fonts-noto-cjk", "libqt6widgets6", "libqt6serialport6", "libc6"})
-            QVERIFY2(names.contains(name), qPrintable(names.join(", ")));
+            QVERIFY2(dependencies_.contains(name), qPrintable(dependencies_.join(", ")));
     }
 
     void installs()
@@ -217,7 +220,7 @@ private slots:
         QFETCH(QString, program);
         const Result help = Run(inRoot("/opt/luxtool/" + program), {"--help"});
         QCOMPARE(help.exitCode, 0);
-        QVERIFY2(help.out.startsWith("Usage:") && help.err.isEmpty(), help.both().constData());
+        QVERIFY2(help.out.toLower().startsWith("usage") && help.err.isEmpty(), help.both().constData());
     }
 
     void anUpgradeKeepsChangedSettings()

@@ -151,6 +151,13 @@ private:
     const bool asRoot_;
 };
 
+// What the next press of "保存设置" saves: 5,19200.
+void ChooseCom5At19200(frmMain& window)
+{
+    Control<SelectionCombo>(window, "Combo1")->selectItem(4);
+    Control<SelectionCombo>(window, "Combo2")->selectItem(3);
+}
+
 QStringList Entries(const ProgramDir& dir)
 {
     return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -218,8 +225,7 @@ private slots:
 
         BoxRecorder boxes;
         frmMain window(dir.path());
-        Control<SelectionCombo>(window, "Combo1")->selectItem(4);
-        Control<SelectionCombo>(window, "Combo2")->selectItem(3);
+        ChooseCom5At19200(window);
         {
             const NoFileGrowth noGrowth;
             QVERIFY(noGrowth.active());
@@ -263,8 +269,7 @@ private slots:
 
         BoxRecorder boxes;
         frmMain window(dir.path());
-        Control<SelectionCombo>(window, "Combo1")->selectItem(4);
-        Control<SelectionCombo>(window, "Combo2")->selectItem(3);
+        ChooseCom5At19200(window);
         {
             const ReadOnlyFolder readOnly(dir, mode_t(fileMode));
             QVERIFY2(readOnly.real(), "a new file in the folder was not refused");
