@@ -3,15 +3,20 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString PortLocation(int n, const QString& programDirectory)
+QString PortLocation(int n, const QString& programDirectory, const QString& deviceDirectory)
 {
+    const QString name = QStringLiteral("COM%1").arg(n);
 #ifdef Q_OS_WIN
     Q_UNUSED(programDirectory);
-    return QStringLiteral("COM%1").arg(n);
+    Q_UNUSED(deviceDirectory);
+    return name;
 #else
-    const QString link = QDir(programDirectory).filePath(QStringLiteral("COM%1").arg(n));
-    if (QFileInfo::exists(link) || QFileInfo(link).isSymLink())
-        return link;
+    // A dangling link counts too: opening it then fails as the device is missing.
+    for (const QString& directory : {programDirectory, deviceDirectory}) {
+        const QString candidate = QDir(directory).filePath(name);
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
     return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 #endif
 }

@@ -109,8 +109,11 @@ void frmMain::SaveSerialSettings()
 
     // Written whole or not at all, so a failed save leaves the old settings
     // intact. The flush makes a failing write (a full disk) fail here: the
-    // commit alone would not see it and put an empty file in place.
+    // commit alone would not see it and put an empty file in place. Where the
+    // folder is not ours to write (installed, only comm.set is), the file is
+    // written in place instead.
     QSaveFile file(CommSetPath());
+    file.setDirectWriteFallback(true);
     const std::string line = commset::FormatCommSet(state_.CommNum, state_.CommRate);
     const bool saved = file.open(QIODevice::WriteOnly)
         && file.write(line.data(), qint64(line.size())) == qint64(line.size()) && file.flush() && file.commit();

@@ -1,6 +1,7 @@
 // comm.set in bad shape on the real window: files of any size and content,
-// or a named pipe, start the program quietly, and a save that fails midway
-// leaves the valid file that was there.
+// or a named pipe, start the program quietly, a save that fails midway
+// leaves the valid file that was there, and a save into a folder that only
+// its owner may write goes into the file in place.
 #include "pty_pair.h"
 #include "window_harness.h"
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +104,60 @@ private:
     std::thread thread_; // last: starts once the rest is in place
 };
 
+// While it lives, this thread may not create files in the program folder but
+// may write comm.set when the file's mode lets its owner: as installed, where
+// the folder is root's and the file belongs to the users of serial ports. As
+// root, whom no mode stops, the thread takes an unprivileged file-system user
+// that owns the file; anyone else owns both and loses the folder's write bit.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder(const ProgramDir& dir, mode_t fileMode)
+        : folder_(QFile::encodeName(dir.path())), asRoot_(geteuid() == 0)
+    {
+        const QByteArray file = QFile::encodeName(dir.file(QStringLiteral("comm.set")));
+        if (asRoot_) {
+            ::chmod(folder_.constData(), 0755);
+            ::chown(file.constData(), kNobody, gid_t(-1));
+            ::setfsuid(kNobody);
+        } else {
+            ::chmod(folder_.constData(), 0555);
+        }
+        ::chmod(file.constData(), fileMode);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (asRoot_)
+            ::setfsuid(0);
+        ::chmod(folder_.constData(), 0700);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // Whether a new file in the folder is refused, as the case needs.
+    bool real() const
+    {
+        const QByteArray probe = folder_ + "/probe";
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return errno == EACCES;
+        ::close(fd);
+        ::unlink(probe.constData());
+        return false;
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    const QByteArray folder_;
+    const bool asRoot_;
+};
+
+// What the next press of "保存设置" saves: 5,19200.
+void ChooseCom5At19200(frmMain& window)
+{
+    Control<SelectionCombo>(window, "Combo1")->selectItem(4);
+    Control<SelectionCombo>(window, "Combo2")->selectItem(3);
+}
+
 QStringList Entries(const ProgramDir& dir)
 {
     return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -169,8 +225,7 @@ private slots:
 
         BoxRecorder boxes;
         frmMain window(dir.path());
-        Control<SelectionCombo>(window, "Combo1")->selectItem(4);
-        Control<SelectionCombo>(window, "Combo2")->selectItem(3);
+        ChooseCom5At19200(window);
         {
             const NoFileGrowth noGrowth;
             QVERIFY(noGrowth.active());
@@ -185,6 +240,44 @@ private slots:
         QCOMPARE(boxes.texts().last(), QStringLiteral("串口设置保存成功"));
         QCOMPARE(dir.commSet(), QByteArray("5,19200\r\n"));
         QVERIFY(window.SerialControl().PortOpen());
+    }
+
+    void aSaveInAFolderThatIsNotWritable_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("commSet");
+
+        QTest::newRow("the file writable: written in place")
+            << 0644 << QStringLiteral("串口设置保存成功") << QByteArray("5,19200\r\n");
+        QTest::newRow("the file read-only too") << 0444 << QStringLiteral("串口设置保存失败") << QByteArray("3,9600\r\n");
+    }
+
+    void aSaveInAFolderThatIsNotWritable()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, commSet);
+
+        // Ports that never open, so that no lock file of a port is made as one
+        // user and removed as another: the save goes on as with any port.
+        ProgramDir dir;
+        QVERIFY(QFile::link(QStringLiteral("/nonexistent/ttyUSB0"), dir.file(QStringLiteral("COM3"))));
+        QVERIFY(QFile::link(QStringLiteral("/nonexistent/ttyUSB1"), dir.file(QStringLiteral("COM5"))));
+        dir.writeCommSet("3,9600\r\n");
+        const QStringList entries = Entries(dir);
+
+        BoxRecorder boxes;
+        frmMain window(dir.path());
+        ChooseCom5At19200(window);
+        {
+            const ReadOnlyFolder readOnly(dir, mode_t(fileMode));
+            QVERIFY2(readOnly.real(), "a new file in the folder was not refused");
+            Click(window, "cmdCom");
+        }
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(dir.commSet(), commSet);
+        QCOMPARE(Entries(dir), entries);
     }
 };
 

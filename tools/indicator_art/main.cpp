@@ -1,5 +1,7 @@
 // Draws the three 16 x 16 link-indicator pictures and the program's icon into
 // the given folder. Run once by hand; the PNGs are kept with the sources.
+// With --icon SIZE FILE it draws only the icon, SIZE pixels square: the build
+// makes the icon theme's sizes so.
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +12,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -45,13 +49,14 @@ QImage Disc(const DiscColours& c)
     return image;
 }
 
-// A small sun: the program's icon.
-QImage Icon()
+// A small sun: the program's icon, drawn on a 64 x 64 grid scaled to size.
+QImage Icon(int size)
 {
-    QImage image(64, 64, QImage::Format_ARGB32);
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 64.0, size / 64.0);
     painter.translate(32, 32);
     painter.setPen(QPen(QColor(230, 150, 0), 4, Qt::SolidLine, Qt::RoundCap));
     for (int ray = 0; ray < 12; ++ray) {
@@ -69,8 +74,12 @@ QImage Icon()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--icon") == 0) {
+        const int size = std::atoi(argv[2]);
+        return size > 0 && Icon(size).save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: indicator_art FOLDER\n");
+        std::fprintf(stderr, "usage: indicator_art FOLDER\n       indicator_art --icon SIZE FILE\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -82,6 +91,6 @@ int main(int argc, char** argv)
                .save(out.filePath("indicator/yellow.png"))
         && Disc({QColor(40, 250, 2), QColor(86, 162, 2), QColor(119, 206, 27), Qt::white, grey})
                .save(out.filePath("indicator/green.png"))
-        && Icon().save(out.filePath("icon/luxtool.png"));
+        && Icon(64).save(out.filePath("icon/luxtool.png"));
     return ok ? 0 : 1;
 }

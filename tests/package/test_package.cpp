@@ -1,0 +1,254 @@
+// The Debian package as a user gets it: built by scripts/package, passing
+// lintian, installed with dpkg into a throwaway root (so that this machine's
+// own packages stay as they are), the installed programs run, upgraded over
+// itself and removed. Needs root, as dpkg does.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QStringList kPrograms = QStringLiteral(LUX_PROGRAMS).split(u',');
+const QStringList kIconSizes{"16", "22", "24", "32", "48", "64", "128", "256"};
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QByteArray both() const { return out + err; }
+};
+
+Result Run(const QString& program, const QStringList& arguments,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+    Result result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+// Permission bits and owner as the system keeps them.
+struct Mode {
+    mode_t bits = 0;
+    uid_t owner = uid_t(-1);
+};
+
+Mode ModeOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {mode_t(status.st_mode & 07777), status.st_uid};
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Each package named in a Depends field, alternatives included, without versions.
+QStringList DependencyNames(const QByteArray& depends)
+{
+    QStringList names;
+    for (const QByteArray& item : depends.split(','))
+        for (const QByteArray& alternative : item.split('|'))
+            names << QString::fromUtf8(alternative.trimmed().split(' ').first());
+    return names;
+}
+
+} // namespace
+
+class TestPackage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir work_;
+    QString deb_;
+    QStringList dependencies_;
+    QString root_;
+
+    QString inRoot(const QString& path) const { return root_ + path; }
+
+    Result dpkg(const QStringList& arguments) const
+    {
+        // Maintainer scripts run on this machine's shell, with DPKG_ROOT naming the root.
+        return Run(QStringLiteral("dpkg"), QStringList{"--root=" + root_, "--force-script-chrootless"} + arguments);
+    }
+
+    void checkSettings(const QByteArray& contents) const
+    {
+        const QFileInfo settings(inRoot("/opt/luxtool/comm.set"));
+        QCOMPARE(ReadFile(settings.filePath()), contents);
+        QCOMPARE(settings.group(), QStringLiteral("dialout"));
+        QCOMPARE(ModeOf(settings.filePath()).bits, mode_t(0664));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (geteuid() != 0)
+            QSKIP("dpkg installs packages as root only; this test runs as root (as in CI)");
+        QVERIFY(work_.isValid());
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("BUILD_DIR", LUX_BINARY_DIR);
+        environment.insert("PACKAGE_DIR", work_.path());
+        const Result built = Run(LUX_SOURCE_DIR "/scripts/package", {}, environment);
+        QVERIFY2(built.exitCode == 0, built.both().constData());
+        deb_ = QString::fromUtf8(built.out.trimmed());
+        QVERIFY2(QFileInfo(deb_).isFile(), built.both().constData());
+
+        // A dpkg database of the throwaway root's own that knows only the
+        // package's dependencies, copied from this machine's: dpkg then checks
+        // them as it would here.
+        root_ = work_.filePath("root");
+        const QString admin = inRoot("/var/lib/dpkg");
+        QVERIFY(QDir().mkpath(admin + "/info") && QDir().mkpath(admin + "/updates"));
+        QFile status(admin + "/status");
+        QVERIFY(status.open(QIODevice::WriteOnly));
+        dependencies_ = DependencyNames(Run("dpkg-deb", {"--field", deb_, "Depends"}).out);
+        for (const QString& name : std::as_const(dependencies_)) {
+            const Result installed = Run("dpkg-query", {"--status", name});
+            if (installed.exitCode != 0)
+                continue; // an alternative not taken here; dpkg tells if none is
+            status.write(installed.out.trimmed() + "\n\n");
+            const Result listName = Run("dpkg-query", {"--show", "--showformat=${binary:Package}", name});
+            QFile list(admin + "/info/" + QString::fromUtf8(listName.out) + ".list");
+            QVERIFY(list.open(QIODevice::WriteOnly));
+        }
+    }
+
+    void passesLintian()
+    {
+        const Result lint = Run("lintian", {"--fail-on", "error", deb_});
+        QVERIFY2(lint.exitCode == 0, lint.both().constData());
+        qInfo("lintian: %s", lint.out.isEmpty() ? "nothing to say" : lint.out.constData());
+    }
+
+    void dependsOnTheLinkedLibrariesAndACjkFont()
+    {
+        for (const char* name : {"fonts-noto-cjk", "libqt6widgets6", "libqt6serialport6", "libc6"})
+            QVERIFY2(dependencies_.contains(name), qPrintable(dependencies_.join(", ")));
+    }
+
+    void installs()
+    {
+        const Result installed = dpkg({"--install", deb_});
+        QVERIFY2(installed.exitCode == 0, installed.both().constData());
+        checkSettings("1,9600\r\n");
+
+        // Only root may change the programs that others run.
+        const Mode folder = ModeOf(inRoot("/opt/luxtool"));
+        QCOMPARE(folder.owner, uid_t(0));
+        QCOMPARE(folder.bits, mode_t(0755));
+        // The settings belong to the operator, not to the package.
+        QVERIFY(!dpkg({"--listfiles", "luxtool"}).out.contains("comm.set"));
+    }
+
+    void holdsEachProgramWithItsLinkAndManualPage()
+    {
+        for (const QString& program : kPrograms) {
+            QVERIFY2(QFileInfo(inRoot("/opt/luxtool/" + program)).isExecutable(), qPrintable(program));
+            QCOMPARE(QFile::symLinkTarget(inRoot("/usr/bin/" + program)), "/opt/luxtool/" + program);
+            const QString page = inRoot("/usr/share/man/man1/" + program + ".1.gz");
+            const Result shown = Run("man", {"--local-file", "--warnings", page}, [] {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert("MANPAGER", "cat");
+                return environment;
+            }());
+            QVERIFY2(shown.exitCode == 0 && shown.err.isEmpty() && shown.out.contains("NAME"),
+                     qPrintable(page + ": " + shown.both()));
+        }
+    }
+
+    void hasAMenuEntryWithIconsAndTheUdevSample()
+    {
+        const QString entry = inRoot("/usr/share/applications/luxtool.desktop");
+        const Result valid = Run("desktop-file-validate", {entry});
+        QVERIFY2(valid.exitCode == 0 && valid.out.isEmpty(), valid.both().constData());
+        const QByteArray text = ReadFile(entry);
+        QVERIFY(text.contains("Categories=Utility;") && text.contains("Icon=luxtool\n"));
+        QVERIFY(text.contains(QStringLiteral("Name=光照度传感器工具软件").toUtf8()));
+
+        for (const QString& size : kIconSizes) {
+            const QImageReader icon(inRoot("/usr/share/icons/hicolor/" + size + "x" + size + "/apps/luxtool.png"));
+            QCOMPARE(icon.size(), QSize(size.toInt(), size.toInt()));
+        }
+        QVERIFY(ReadFile(inRoot("/usr/share/doc/luxtool/99-luxtool-com3.rules")).contains("SYMLINK+=\"COM3\""));
+    }
+
+    void theInstalledWindowComesUpAndEndsOnSigterm()
+    {
+        QProcess window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        window.setProcessEnvironment(environment);
+        window.start(inRoot("/opt/luxtool/luxtool"), {});
+        QVERIFY2(window.waitForStarted(), qPrintable(window.errorString()));
+        QVERIFY2(!window.waitForFinished(2000), window.readAllStandardError().constData());
+
+        window.terminate(); // SIGTERM to its pid
+        QVERIFY(window.waitForFinished(10000));
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window.exitCode(), 0);
+    }
+
+    void theInstalledToolsHelp_data()
+    {
+        QTest::addColumn<QString>("program");
+        for (const QString& program : kPrograms)
+            if (program != "luxtool") // the window takes no options
+                QTest::newRow(qPrintable(program)) << program;
+    }
+
+    void theInstalledToolsHelp()
+    {
+        QFETCH(QString, program);
+        const Result help = Run(inRoot("/opt/luxtool/" + program), {"--help"});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY2(help.out.toLower().startsWith("usage") && help.err.isEmpty(), help.both().constData());
+    }
+
+    void anUpgradeKeepsChangedSettings()
+    {
+        QFile settings(inRoot("/opt/luxtool/comm.set"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("3,19200\r\n");
+        settings.close();
+
+        const Result upgraded = dpkg({"--install", deb_});
+        QVERIFY2(upgraded.exitCode == 0, upgraded.both().constData());
+        checkSettings("3,19200\r\n");
+    }
+
+    void theSettingsStayUntilPurge()
+    {
+        const Result removed = dpkg({"--remove", "luxtool"});
+        QVERIFY2(removed.exitCode == 0, removed.both().constData());
+        for (const QString& program : kPrograms)
+            QVERIFY(!QFileInfo::exists(inRoot("/opt/luxtool/" + program)));
+        QVERIFY(!QFileInfo::exists(inRoot("/usr/share/applications/luxtool.desktop")));
+        checkSettings("3,19200\r\n");
+
+        const Result purged = dpkg({"--purge", "luxtool"});
+        QVERIFY2(purged.exitCode == 0, purged.both().constData());
+        QVERIFY(!QFileInfo::exists(inRoot("/opt/luxtool")));
+    }
+};
+
+QTEST_MAIN(TestPackage)
+#include "test_package.moc"
