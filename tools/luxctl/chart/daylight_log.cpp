@@ -4,6 +4,7 @@
 // line, a simulator or a wait.
 #include "luxctl/reading.h"
 #include "luxsim/daylight.h"
+#include "luxsim/options.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,14 +31,14 @@ int main(int argc, char* argv[])
     QDateTime time = parser.isSet(start) ? QDateTime::fromString(parser.value(start), Qt::ISODateWithMs)
                                          : QDateTime::currentDateTime();
     const QStringList outageParts = parser.value(outage).split(u',');
-    const qint64 outageFromMs = outageParts.value(0, "-1").toDouble() * 1000;
-    const qint64 outageToMs = outageFromMs + qint64(outageParts.value(1, "0").toDouble() * 1000);
+    const qint64 outageFromMs = qint64(outageParts.value(0).toDouble() * 1000); // none: 0 for 0 s
+    const qint64 outageToMs = outageFromMs + qint64(outageParts.value(1).toDouble() * 1000);
     if (periodMs <= 0 || !time.isValid()) {
         std::fputs("Give --period above 0 and --start as an ISO 8601 time.\n", stderr);
         return 2;
     }
 
-    const luxsim::Daylight daylight(1);
+    const luxsim::Daylight daylight(luxsim::Options{}.seed); // the day luxsim plays by default
     std::printf("%s\n", kCsvHeader);
     for (qint64 index = 0; index < count; ++index, time = time.addMSecs(periodMs)) {
         const qint64 sinceStartMs = index * periodMs;
