@@ -34,6 +34,7 @@ void TestChartPieces::rowReadBack_data()
     QTest::newRow("largest") << "2026-12-31T10:54:29.123+01:00,65535,good" << true << "good" << 65535;
     QTest::newRow("bad") << "2026-12-31T10:54:29.123+01:00,,bad" << true << "bad" << -1;
     QTest::newRow("missed") << "2026-12-31T10:54:29.123-05:00,,missed" << true << "missed" << -1;
+    QTest::newRow("at UTC") << "2026-12-31T10:54:29.123Z,7,good" << true << "good" << 7;
     QTest::newRow("good without lux") << "2026-12-31T10:54:29.123+01:00,,good" << false << "" << -1;
     QTest::newRow("missed with lux") << "2026-12-31T10:54:29.123+01:00,5,missed" << false << "" << -1;
     QTest::newRow("lux too large") << "2026-12-31T10:54:29.123+01:00,65536,good" << false << "" << -1;
