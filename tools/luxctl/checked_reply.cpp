@@ -2,7 +2,6 @@
 
 #include "luxctl/failure.h"
 
-#include "protocol/hex_text.h"
 #include "protocol/reply_check.h"
 
 Outcome Ask(Line& line, std::span<const std::uint8_t> request, std::chrono::milliseconds timeout)
@@ -25,7 +24,7 @@ Failure OutcomeFailure(std::span<const std::uint8_t> request, const Outcome& out
                               .arg(station)
                               .arg(bytes.size())
                               .arg(timeout.count())
-                              .arg(QString::fromStdString(modbus::ReplyText(bytes)))};
+                              .arg(u' ' + HexText(bytes))};
     }
     const modbus::ReplyVerdict verdict = modbus::CheckReply(request, bytes);
     if (verdict.fault == modbus::ReplyFault::Exception)
@@ -36,7 +35,7 @@ Failure OutcomeFailure(std::span<const std::uint8_t> request, const Outcome& out
                                       "that address.")
                            .arg(station)
                            .arg(QString::fromStdString(modbus::VerdictText(verdict)),
-                                QString::fromStdString(modbus::ReplyText(bytes)))};
+                                u' ' + HexText(bytes))};
 }
 
 std::vector<std::uint8_t> CheckedReply(Line& line, std::span<const std::uint8_t> request,

@@ -19,8 +19,6 @@
 
 namespace {
 
-QString Hex(std::span<const std::uint8_t> bytes) { return QString::fromStdString(modbus::ReplyText(bytes)).trimmed(); }
-
 // Why the line would not open, with what to do about it.
 QString OpenFailure(const QString& name, const QSerialPort& port)
 {
@@ -54,6 +52,11 @@ timespec Timespec(std::chrono::nanoseconds span)
 }
 
 } // namespace
+
+QString HexText(std::span<const std::uint8_t> bytes)
+{
+    return QString::fromStdString(modbus::ReplyText(bytes)).trimmed();
+}
 
 QString PortName(const QString& value)
 {
@@ -90,7 +93,7 @@ Line::Reply Line::exchange(std::span<const std::uint8_t> request, Clock::time_po
     const int fd = port_.handle();
     tcflush(fd, TCIFLUSH);
     if (verbose_)
-        std::fprintf(stderr, "> %s\n", qPrintable(Hex(request)));
+        std::fprintf(stderr, "> %s\n", qPrintable(HexText(request)));
     if (::write(fd, request.data(), request.size()) != ssize_t(request.size()))
         vanished();
 
@@ -124,6 +127,6 @@ Line::Reply Line::exchange(std::span<const std::uint8_t> request, Clock::time_po
         }
     }
     if (verbose_)
-        std::fprintf(stderr, "< %s%s\n", qPrintable(Hex(reply.bytes)), reply.whole ? "" : " (not whole)");
+        std::fprintf(stderr, "< %s%s\n", qPrintable(HexText(reply.bytes)), reply.whole ? "" : " (not whole)");
     return reply;
 }

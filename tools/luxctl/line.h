@@ -41,6 +41,9 @@ private:
     bool verbose_;
 };
 
+// Bytes as luxctl prints them: "01 03 00 00 00 01 84 0A".
+QString HexText(std::span<const std::uint8_t> bytes);
+
 // The port a --port value names: a number n is COMn as the window names it,
 // anything else a device path.
 QString PortName(const QString& value);

@@ -3,7 +3,6 @@
 #include "luxctl/commands.h"
 #include "luxctl/invocation.h"
 
-#include "protocol/hex_text.h"
 #include "protocol/reply_check.h"
 #include "protocol/requests.h"
 
@@ -13,8 +12,6 @@
 namespace {
 
 constexpr int kMaxRegisters = 125; // what one Modbus read may ask for
-
-QString Hex(std::span<const std::uint8_t> bytes) { return QString::fromStdString(modbus::ReplyText(bytes)).trimmed(); }
 
 // The bytes of the hex arguments: pairs of digits, blanks anywhere.
 std::vector<std::uint8_t> HexArguments(const QStringList& arguments)
@@ -78,8 +75,8 @@ int RunRaw(const Invocation& invocation)
             meaning += u' ' + QString::number(value);
         }
     RecordOutput output(invocation.format, {QStringLiteral("request"), QStringLiteral("reply"), QStringLiteral("verdict")});
-    output.write({{"request", Hex(request)}, {"reply", Hex(reply)}, {"verdict", meaning}, {"registers", values}},
-                 QStringLiteral("> %1\n< %2\n%3").arg(Hex(request), Hex(reply), meaning));
+    output.write({{"request", HexText(request)}, {"reply", HexText(reply)}, {"verdict", meaning}, {"registers", values}},
+                 QStringLiteral("> %1\n< %2\n%3").arg(HexText(request), HexText(reply), meaning));
     if (!good)
         throw OutcomeFailure(request, outcome, invocation.timeout);
     return kSuccess;
