@@ -123,6 +123,10 @@ int RunPoll(const Invocation& invocation)
         sinks.push_back(FormattedReadings(Format::Csv, chartFile));
     }
 
+    // Unless TZ names the zone, the C library looks at /etc/localtime again
+    // for every local time, three times a reading.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     const bool live = isatty(STDERR_FILENO);
     const modbus::Frame request = modbus::ReadRequest(invocation.station, modbus::kReadHoldingRegisters, 0, 1);
     const std::chrono::milliseconds wait = std::min(period, invocation.timeout);
