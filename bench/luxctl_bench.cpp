@@ -145,6 +145,14 @@ int main(int argc, char** argv)
         table.Add(Section{"one read as a whole process, launch to exit, 9600 baud (median)"});
         table.Add(Row{"luxctl read beside mbpoll -1 (ms)", ours, peer, "<= half the peer's", ours <= peer / 2, 2});
 
+        const double scanMs = WholeProcessMs(workspace,
+                                             Luxctl(sensor.Device(), {"scan", "--bauds", std::to_string(kWireBaud),
+                                                                      "--stations", "1-247", "--timeout", "100"}),
+                                             1)
+                                  .front();
+        table.Add(Section{"a full station scan at one baud, --timeout 100"});
+        table.Add(Row{"luxctl scan --stations 1-247 (s)", scanMs / 1000, std::nullopt, "< 30", scanMs < 30'000, 1});
+
         std::cout << "luxctl beside mbpoll (libmodbus)" << (quick ? "; --quick run: short runs, rough figures" : "")
                   << "\n\n";
         table.Print(std::cout);

@@ -157,6 +157,8 @@ int RunPoll(const Invocation& invocation)
         reading.status = StatusOf(request, reply);
         if (reading.status == Reading::Status::Good)
             reading.lux = modbus::ReplyRegisters(reply.bytes).front();
+        if (live) // the status line makes way: stdout is often the same terminal
+            std::fputs("\r\033[K", stderr);
         for (const auto& sink : sinks)
             sink->take(reading);
         tally.count(reading.status);

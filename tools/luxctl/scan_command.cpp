@@ -44,10 +44,14 @@ std::vector<int> Stations(const QString& range)
 // On a terminal: the baud, the station and the finds so far, on stderr.
 class Progress {
 public:
-    Progress(std::size_t steps) : live_(isatty(STDERR_FILENO)), steps_(steps) {}
-    ~Progress()
+    explicit Progress(std::size_t steps) : live_(isatty(STDERR_FILENO)), steps_(steps) {}
+    ~Progress() { clear(); }
+
+    // Takes the bar off its line, so that a line of results or an error can
+    // take it (stdout and stderr are often the same terminal).
+    void clear()
     {
-        if (live_)
+        if (live_ && done_ > 0)
             std::fputs("\r\033[K", stderr);
     }
 
@@ -86,6 +90,7 @@ int RunScan(const Invocation& invocation)
     std::vector<int> crowded; // rates at which more than one sensor answered the address read
     const auto report = [&](int station, int baud) {
         ++found;
+        progress.clear();
         output.write({{"station", station}, {"baud", baud}}, QStringLiteral("station %1 at %2 baud").arg(station).arg(baud));
     };
 
@@ -114,6 +119,7 @@ int RunScan(const Invocation& invocation)
         if (first && found > 0)
             break;
     }
+    progress.clear();
     for (int baud : crowded)
         std::fprintf(stderr, "luxctl: more than one sensor answered the address read at %d baud; find each with "
                              "'luxctl scan --bauds %d --stations 1-247'.\n", baud, baud);
