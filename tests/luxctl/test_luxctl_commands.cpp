@@ -132,6 +132,9 @@ private slots:
         QVERIFY(written.value("stuck").toBool());
         QCOMPARE(Luxctl(On(sensor, {"param", "get", "1"})).lines(), QStringList{"1 range scaling factor: 1.2346"});
 
+        const Run negative = Luxctl(On(sensor, {"param", "set", "--force"}) + QStringList{"4", "--", "-1"});
+        QCOMPARE(negative.lines(), QStringList{"4 20 mA value: wrote 65535, read back 65535: it stuck"}); // two's complement
+
         const Run forced = Luxctl(On(sensor, {"param", "set", "3", "900", "--force"}));
         QCOMPARE(forced.exitCode, 0);
         QCOMPARE(forced.lines(), QStringList{"3 4 mA value: wrote 900, read back 900: it stuck"});

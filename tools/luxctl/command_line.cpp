@@ -71,7 +71,8 @@ const std::vector<Command> kCommands = {
      "  1 range scaling factor (shown as 1.0000), 2 offset, 3 4 mA value, 4 20 mA value,\n"
      "  5 illuminance range.\n"
      "A value outside the range the window hints at for its row is refused unless --force.\n"
-     "After a write the value is read back; the command says whether it stuck.",
+     "After a write the value is read back; the command says whether it stuck. A negative\n"
+     "value follows the options and --, as in: luxctl param set --port 3 2 -- -5",
      {{"force", "", "write a value outside the row's range"}},
      RunParam},
     {"addr", "get | set NEW", "read or change the sensor's bus address",
