@@ -1,0 +1,164 @@
+// luxctl beside the peer mbpoll: polling at 50 ms, bare and at 9600 baud
+// (the period, its jitter and its losses as the simulator heard the requests,
+// and the CPU per poll), and one read as a whole process, launch to exit.
+//   luxctl_bench [--quick]
+// --quick makes every run short, for a smoke test; the figures then mean little.
+#include "child_process.h"
+#include "process_facts.h"
+#include "report.h"
+#include "runs.h"
+#include "samples.h"
+
+#include <csignal>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bench;
+
+constexpr int kPeriodMs = 50;
+constexpr int kWireBaud = 9600;
+constexpr int kStartTimeoutMs = 5000;
+
+struct Sizes {
+    int pollSeconds;
+    int reads;
+};
+constexpr Sizes kFull{60, 40};
+constexpr Sizes kQuick{5, 5};
+
+// luxsim on a pseudo-terminal of its own, its requests logged.
+class Sensor {
+public:
+    Sensor(const Workspace& workspace, int baud, const std::string& requestLog)
+        : process_({LUXSIM_PROGRAM, "--baud", std::to_string(baud), "--log-requests", requestLog}, workspace.ErrorLog())
+    {
+        const std::optional<std::string> path = process_.ReadLine(kStartTimeoutMs);
+        if (!path || path->empty())
+            throw std::runtime_error("luxsim did not start; see " + workspace.ErrorLog());
+        device_ = *path;
+    }
+    ~Sensor()
+    {
+        process_.Signal(SIGTERM);
+        process_.Wait();
+    }
+    Sensor(const Sensor&) = delete;
+    Sensor& operator=(const Sensor&) = delete;
+
+    const std::string& Device() const { return device_; }
+
+private:
+    ChildProcess process_;
+    std::string device_;
+};
+
+// The port at 9600 baud, as mbpoll sets it.
+std::vector<std::string> Luxctl(const std::string& device, std::vector<std::string> command)
+{
+    command.insert(command.begin(), LUXCTL_PROGRAM);
+    command.insert(command.end(), {"--port", device, "--baud", std::to_string(kWireBaud)});
+    return command;
+}
+
+PollRun PollWithLuxctl(const Workspace& workspace, int baud, int seconds)
+{
+    const std::string log = workspace.File("luxctl-poll-" + std::to_string(baud) + ".log");
+    std::int64_t start = 0, stop = 0, cpuNs = 0;
+    {
+        const Sensor sensor(workspace, baud, log);
+        start = MonotonicNs();
+        ChildProcess poll(Luxctl(sensor.Device(), {"poll", "--period", std::to_string(kPeriodMs), "--duration",
+                                                   std::to_string(seconds), "--format", "csv"}),
+                          workspace.ErrorLog());
+        poll.ReadAllLines();
+        stop = MonotonicNs();
+        cpuNs = poll.Wait().cpuNs;
+    }
+    const std::vector<std::int64_t> requests = ReadRequestLog(log);
+    PollRun run{MeasurePeriod(requests, std::int64_t(kPeriodMs) * 1'000'000, start, stop), {}};
+    run.cpuPerPollMs = requests.empty() ? 0 : double(cpuNs) / 1e6 / double(requests.size());
+    return run;
+}
+
+// Launch to exit of each run of the program, in ms.
+std::vector<double> WholeProcessMs(const Workspace& workspace, const std::vector<std::string>& arguments, int runs)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const std::int64_t start = MonotonicNs();
+        ChildProcess process(arguments, workspace.ErrorLog());
+        process.ReadAllLines();
+        if (process.Wait().status != 0)
+            throw std::runtime_error(arguments[0] + " failed; see " + workspace.ErrorLog());
+        ms.push_back(double(MonotonicNs() - start) / 1e6);
+    }
+    return ms;
+}
+
+void AddPollRows(Table& table, const std::string& title, const PollRun& ours, const PollRun& peer)
+{
+    const double lowest = kPeriodMs * 0.998, highest = kPeriodMs * 1.002;
+    table.Add(Section{title});
+    table.Add(Row{"mean period (ms)", ours.period.meanMs, peer.period.meanMs, "50 +- 0.2 %",
+                  ours.period.meanMs >= lowest && ours.period.meanMs <= highest, 3});
+    table.Add(Row{"p99 jitter (ms)", ours.period.p99DevMs, peer.period.p99DevMs, "<= 0.2", ours.period.p99DevMs <= 0.2, 3});
+    table.Add(Row{"lost", double(ours.period.lost()), double(peer.period.lost()), "", std::nullopt, 0});
+    table.Add(Row{"CPU per poll (ms)", ours.cpuPerPollMs, peer.cpuPerPollMs, "<= the peer's",
+                  ours.cpuPerPollMs <= peer.cpuPerPollMs, 3});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool quick = argc == 2 && std::string(argv[1]) == "--quick";
+    if (argc > 1 && !quick) {
+        std::cerr << "usage: luxctl_bench [--quick]\n";
+        return 2;
+    }
+    const Sizes sizes = quick ? kQuick : kFull;
+    try {
+        const Workspace workspace;
+        const Programs programs{LUXSIM_PROGRAM, "", "", ""};
+        Table table;
+        for (const int baud : {0, kWireBaud}) {
+            const PollRun ours = PollWithLuxctl(workspace, baud, sizes.pollSeconds);
+            const PollRun peer = PollWithMbpoll(workspace, programs, baud, kPeriodMs, sizes.pollSeconds);
+            AddPollRows(table, "luxctl poll every 50 ms beside mbpoll -l 50, " + (baud ? std::to_string(baud) + " baud" : "bare"),
+                        ours, peer);
+        }
+
+        const std::string log = workspace.File("reads.log");
+        const Sensor sensor(workspace, kWireBaud, log);
+        const double ours = Percentile(WholeProcessMs(workspace, Luxctl(sensor.Device(), {"read"}), sizes.reads), 0.5);
+        const double peer = Percentile(
+            WholeProcessMs(workspace,
+                           {programs.mbpoll, "-m", "rtu", "-b", std::to_string(kWireBaud), "-d", "8", "-s", "1", "-P",
+                            "none", "-a", "1", "-t", "4", "-0", "-r", "0", "-c", "1", "-1", sensor.Device()},
+                           sizes.reads),
+            0.5);
+        table.Add(Section{"one read as a whole process, launch to exit, 9600 baud (median)"});
+        table.Add(Row{"luxctl read beside mbpoll -1 (ms)", ours, peer, "<= half the peer's", ours <= peer / 2, 2});
+
+        const double scanMs = WholeProcessMs(workspace,
+                                             Luxctl(sensor.Device(), {"scan", "--bauds", std::to_string(kWireBaud),
+                                                                      "--stations", "1-247", "--timeout", "100"}),
+                                             1)
+                                  .front();
+        table.Add(Section{"a full station scan at one baud, --timeout 100"});
+        table.Add(Row{"luxctl scan --stations 1-247 (s)", scanMs / 1000, std::nullopt, "< 30", scanMs < 30'000, 1});
+
+        std::cout << "luxctl beside mbpoll (libmodbus)" << (quick ? "; --quick run: short runs, rough figures" : "")
+                  << "\n\n";
+        table.Print(std::cout);
+    } catch (const std::exception& error) {
+        std::cerr << "luxctl_bench: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
