@@ -172,19 +172,26 @@ private slots:
         QVERIFY2(run.err.contains("poll: 3 readings") && run.err.contains("vanished"), run.err.constData());
     }
 
-    void chartNeedsItsProgram()
+    void aPollDrawsItsChart()
     {
-        // luxctl-chart is a program of its own; where it is not installed
-        // beside luxctl, both ways to it say so.
-        if (QFile::exists(QStringLiteral(LUXCTL_PROGRAM "-chart")))
-            QSKIP("luxctl-chart is built here");
-        const Run chart = Luxctl({"chart", "log.csv", "-o", "log.png"});
-        QCOMPARE(chart.exitCode, 2);
-        QVERIFY2(chart.err.contains("luxctl-chart") && chart.err.contains("missing"), chart.err.constData());
+        // A log named .csv is CSV without --format, and the chart is drawn
+        // from it once the run ends; luxctl chart passes luxctl-chart's verdict on.
+        QTemporaryDir dir;
+        const QString log = dir.filePath("log.csv");
+        const QString picture = dir.filePath("log.png");
         Simulator sensor({"--baud", "0"});
-        const Run poll = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "1", "--chart", "log.png"}));
-        QCOMPARE(poll.exitCode, 2);
-        QCOMPARE(poll.lines().size(), 1);
+        const Run poll = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "5", "--output", log, "--chart", picture}));
+        QCOMPARE(poll.exitCode, 0);
+        QCOMPARE(CsvRows(FileLines(log)).size(), 5);
+        QFile png(picture);
+        QVERIFY(png.open(QIODevice::ReadOnly) && png.read(8) == "\x89PNG\r\n\x1a\n");
+
+        const Run again = Luxctl({"chart", log, "-o", dir.filePath("again.svg")});
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY(QFile::exists(dir.filePath("again.svg")));
+        const Run notALog = Luxctl({"chart", picture, "-o", dir.filePath("bad.png")});
+        QCOMPARE(notALog.exitCode, 2);
+        QVERIFY(!QFile::exists(dir.filePath("bad.png")));
     }
 };
 

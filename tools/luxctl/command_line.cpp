@@ -62,7 +62,8 @@ const std::vector<Command> kCommands = {
      {{"period", "MS", "the period, 50 to 60000 ms (default 1000)"},
       {"count", "N", "stop after N readings"},
       {"duration", "S", "stop after S seconds"},
-      {"output", "FILE", "write the readings to FILE instead of stdout"},
+      {"output", "FILE", "write the readings to FILE instead of stdout; a FILE named *.csv or "
+                         "*.json is written as such unless --format says otherwise"},
       {"chart", "FILE", "once the run ends, draw the readings into FILE (.png or .svg) with luxctl-chart; "
                         "the CSV is --output's when it is CSV, else a temporary file"}},
      RunPoll},

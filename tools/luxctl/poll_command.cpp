@@ -7,6 +7,7 @@
 #include "protocol/reply_check.h"
 #include "protocol/requests.h"
 
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <csignal>
@@ -93,6 +94,14 @@ std::FILE* OpenOutput(const QString& path)
     return file;
 }
 
+// A log named *.csv or *.json is written as such unless --format says otherwise.
+Format LogFormat(const Invocation& invocation, const QString& outputPath)
+{
+    if (invocation.parser->isSet(QStringLiteral("format")) || outputPath.isEmpty())
+        return invocation.format;
+    return FormatNamed(QFileInfo(outputPath).suffix().toLower()).value_or(invocation.format);
+}
+
 } // namespace
 
 int RunPoll(const Invocation& invocation)
@@ -107,15 +116,16 @@ int RunPoll(const Invocation& invocation)
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
 
     Line line = invocation.openLine();
+    const Format format = LogFormat(invocation, outputPath);
     std::FILE* output = OpenOutput(outputPath);
     ReadingSinks sinks;
-    sinks.push_back(FormattedReadings(invocation.format, output));
+    sinks.push_back(FormattedReadings(format, output));
     // The chart is drawn from a CSV log: the output when it is one, else a
     // temporary file kept beside it.
     QTemporaryFile chartLog;
     std::FILE* chartFile = nullptr;
     QString chartCsv = outputPath;
-    if (!chartPath.isEmpty() && (outputPath.isEmpty() || invocation.format != Format::Csv)) {
+    if (!chartPath.isEmpty() && (outputPath.isEmpty() || format != Format::Csv)) {
         if (!chartLog.open())
             throw Failure{kBadUsage, QStringLiteral("cannot make a temporary file for the chart's log.")};
         chartCsv = chartLog.fileName();
