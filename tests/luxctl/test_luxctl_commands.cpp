@@ -100,7 +100,7 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("no reply") << "noreply" << 4 << "no reply from station 1 within 200 ms";
         QTest::newRow("bad CRC") << "badcrc" << 1 << "is bad (bad CRC:";
-        QTest::newRow("cut reply") << "short:4" << 4 << "was cut short (4 bytes within 200 ms: 01 03 02";
+        QTest::newRow("cut reply") << "short:4" << 1 << "was cut short (4 bytes within 200 ms: 01 03 02";
         QTest::newRow("exception") << "exception:4" << 1 << "answered with exception 4 (slave device failure)";
         QTest::newRow("bytes after the reply") << "burst:3" << 1 << "is bad (";
     }

@@ -19,7 +19,8 @@ Failure OutcomeFailure(std::span<const std::uint8_t> request, const Outcome& out
                                              "and the wiring.")
                                   .arg(station)
                                   .arg(timeout.count())};
-        return {kTimeout, QStringLiteral("the reply from station %1 was cut short (%2 bytes within %3 ms:%4); check "
+        // Something answered, so it is a bad reply rather than silence.
+        return {kBadReply, QStringLiteral("the reply from station %1 was cut short (%2 bytes within %3 ms:%4); check "
                                          "the wiring.")
                               .arg(station)
                               .arg(bytes.size())

@@ -103,10 +103,10 @@ constexpr char kChartUsage[] = "LOG.csv -o FILE.png|svg [--title T] [--from TIME
 
 constexpr char kExitStatus[] = "Exit status:\n"
                                "  0  success\n"
-                               "  1  a bad reply or an exception reply\n"
+                               "  1  a bad reply (also one cut short) or an exception reply\n"
                                "  2  bad usage or a refused value\n"
                                "  3  the port cannot be opened, or vanished\n"
-                               "  4  timeout: no whole reply in time\n";
+                               "  4  timeout: no reply in time\n";
 
 // Each option on its own lines: the name and value, then its help wrapped
 // to 79 columns in a column of its own.
