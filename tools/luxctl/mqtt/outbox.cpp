@@ -36,6 +36,8 @@ std::unique_ptr<Outbox> Outbox::Open(const QString& path, std::size_t limit, QSt
                      .arg(path, outbox->file_.errorString());
         return nullptr;
     }
+    if (outbox->lastLineCut_)
+        outbox->append("\n"); // so that the next line starts on a line of its own
     outbox->compactIfWorthIt();
     return outbox;
 }
@@ -45,7 +47,9 @@ void Outbox::load()
     if (!file_.open(QIODevice::ReadOnly))
         return;
     while (!file_.atEnd()) {
-        const QByteArray line = file_.readLine().trimmed();
+        QByteArray line = file_.readLine();
+        lastLineCut_ = !line.endsWith('\n');
+        line = line.trimmed();
         if (line.startsWith("dropped ")) {
             dropped_ = line.mid(8).toULongLong();
             continue;

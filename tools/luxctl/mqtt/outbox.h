@@ -61,4 +61,5 @@ private:
     std::uint64_t nextId_ = 1;
     std::uint64_t dropped_ = 0;
     std::size_t finishedLines_ = 0; // "-" and "x" lines since the last rewrite
+    bool lastLineCut_ = false;      // the file ends inside a line
 };
