@@ -2,9 +2,11 @@
 // environment, the JSON of a reading, the settings file, the queue's place.
 #include "luxctl/mqtt/broker_url.h"
 #include "luxctl/mqtt/credentials.h"
+#include "luxctl/mqtt/mqtt_options.h"
 #include "luxctl/mqtt/poll_config.h"
 #include "luxctl/mqtt/reading_json.h"
 
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -155,6 +157,48 @@ private slots:
         QVERIFY(arguments->contains("--mqtt"));
         QVERIFY(!ReadPollConfig(SAMPLE_CONF + QStringLiteral(".gone"), &error));
         QVERIFY(error.contains(".gone"));
+    }
+
+    void pollOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("error");
+        using Outcome = MqttSetup::Outcome;
+        QTest::newRow("not asked") << QStringList{} << int(Outcome::NotAsked) << "";
+        QTest::newRow("ready") << QStringList{"--mqtt", "mqtt://10.0.0.5:1884", "--topic", "plant/line2", "--qos", "0",
+                                              "--client-id", "line2"}
+                               << int(Outcome::Ready) << "";
+        QTest::newRow("qos 2") << QStringList{"--mqtt", "mqtt://localhost", "--qos", "2"} << int(Outcome::BadUsage)
+                               << "--qos takes 0 or 1, not 2.";
+        QTest::newRow("wildcard topic") << QStringList{"--mqtt", "mqtt://localhost", "--topic", "plant/#"}
+                                        << int(Outcome::BadUsage) << "--topic takes a topic prefix";
+        QTest::newRow("bad URL") << QStringList{"--mqtt", "localhost:1883"} << int(Outcome::BadBroker)
+                                 << "The broker URL \"localhost:1883\" is not of the form mqtt://host:port.";
+    }
+
+    void pollOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, outcome);
+        QFETCH(QString, error);
+        QCommandLineParser parser;
+        AddMqttOptions(parser);
+        QVERIFY(parser.parse(QStringList{"luxctl"} + arguments));
+        QTemporaryDir state;
+        QProcessEnvironment environment;
+        environment.insert("STATE_DIRECTORY", state.path());
+        const MqttSetup setup = MqttSetupFrom(parser, {}, environment);
+        QCOMPARE(int(setup.outcome), outcome);
+        QCOMPARE(setup.error.left(error.size()), error);
+        if (setup.outcome == MqttSetup::Outcome::Ready) {
+            QCOMPARE(setup.settings.broker.host, "10.0.0.5");
+            QCOMPARE(setup.settings.broker.port, 1884);
+            QCOMPARE(setup.settings.topic, "plant/line2");
+            QCOMPARE(setup.settings.qos, 0);
+            QCOMPARE(setup.settings.clientId, "line2");
+            QCOMPARE(setup.settings.queueFile, state.filePath("mqtt.queue"));
+        }
     }
 
     void queueFilePlace()

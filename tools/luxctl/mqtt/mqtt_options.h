@@ -1,0 +1,34 @@
+#pragma once
+
+#include "luxctl/mqtt/publisher.h"
+
+#include <QCommandLineParser>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
+
+// The options of `luxctl poll` that publish its readings:
+//   --mqtt URL         the broker, mqtt://host:port
+//   --topic PREFIX     the prefix of every topic (default "luxtool")
+//   --qos 0|1          default 1: nothing lost
+//   --client-id ID     default: one the library makes up
+// The login comes from the environment (see credentials.h).
+//
+// How poll uses them: AddMqttOptions() beside its own options; after parsing,
+// PublisherSettingsFrom(); with settings, MqttPublisher::Create(), then
+// publish() for every reading (after its CSV row is written), and end the run
+// with exit code 3 when the publisher signals failed().
+void AddMqttOptions(QCommandLineParser& parser);
+
+struct MqttSetup {
+    enum class Outcome { NotAsked, Ready, BadUsage, BadBroker };
+    Outcome outcome = Outcome::NotAsked;
+    PublisherSettings settings; // with Ready
+    QString error;              // with BadUsage (exit 2) or BadBroker (exit 3)
+};
+
+// logFile: the poll's --output, beside which the queue lies when the service
+// manager gives no state directory.
+MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile,
+                        const QProcessEnvironment& environment);
