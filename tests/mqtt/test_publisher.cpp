@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr char kPrefix[] = "plant/line1";
@@ -124,6 +127,25 @@ private slots:
         QTest::qWait(500); // a duplicate would arrive by now
         QCOMPARE(subscriber.payloadsOn("plant/line1/3/reading"), Payloads(taken));
         QTRY_COMPARE(publisher->queue().size(), std::size_t(0));
+    }
+
+    void aPollThatSleepsBetweenTicksIsServedAtEachReading()
+    {
+        TestBroker broker;
+        QVERIFY(broker.start());
+        const TestSubscriber subscriber(broker.port(), kPrefix);
+        QString error;
+        const auto publisher = MqttPublisher::Create(settingsFor(broker), &error);
+        QList<Reading> taken;
+        for (int index = 0; index < 40; ++index) { // no event loop runs meanwhile
+            taken << GoodReading(std::uint16_t(index));
+            publisher->publish(taken.last());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        QVERIFY(publisher->isConnected());
+        QVERIFY(publisher->queue().size() <= 2); // only the last acknowledgements not taken in yet
+        QVERIFY(subscriber.waitForPayloads("plant/line1/3/reading", taken.size()));
+        QCOMPARE(subscriber.payloadsOn("plant/line1/3/reading"), Payloads(taken));
     }
 
     void aPollerRestartedDuringAnOutageStillSendsWhatItQueued()

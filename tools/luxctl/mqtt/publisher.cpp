@@ -2,6 +2,7 @@
 
 #include "luxctl/mqtt/reading_json.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <mosquitto.h>
@@ -78,6 +79,7 @@ QByteArray MqttPublisher::topic(const QString& leaf) const
 
 void MqttPublisher::publish(const Reading& reading)
 {
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     outbox_->add(reading);
     sendWaiting();
 }
@@ -142,9 +144,9 @@ void MqttPublisher::onAcknowledged(int messageId)
 
 void MqttPublisher::fail(const QString& sentence)
 {
-    if (failed_)
+    if (!failure_.isEmpty())
         return;
-    failed_ = true;
+    failure_ = sentence;
     emit failed(sentence);
 }
 

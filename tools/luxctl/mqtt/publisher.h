@@ -49,9 +49,14 @@ public:
     static std::unique_ptr<MqttPublisher> Create(const PublisherSettings& settings, QString* error);
     ~MqttPublisher() override; // says "offline" and disconnects
 
+    // Also takes in what the network thread reported since the last call, so
+    // a poll that sleeps between its ticks without an event loop is served
+    // at every reading; with an event loop that happens at once.
     void publish(const Reading& reading);
 
     bool isConnected() const { return connected_; }
+    // The sentence failed() gave, once it did.
+    const QString& failure() const { return failure_; }
     const Outbox& queue() const { return *outbox_; }
 
 signals:
@@ -79,7 +84,7 @@ private:
     std::unique_ptr<Outbox> outbox_;
     mosquitto* mosq_ = nullptr;
     bool connected_ = false;
-    bool failed_ = false;
+    QString failure_;
     std::unordered_map<int, std::uint64_t> awaitingAck_; // message id -> queue id
 
     std::thread network_;
