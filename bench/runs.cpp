@@ -248,7 +248,8 @@ LatencyRun WindowLatency(const Workspace& workspace, const Programs& programs, i
 namespace {
 
 // A read request written to a device, and its 7-byte reply read back, each
-// after a quiet 10 ms as between the window's presses.
+// after a quiet 10 ms as between the window's presses. The port is set to
+// 9600 baud as the window and mbpoll set it, the rate the simulator hears.
 std::vector<double> RoundTrips(const std::string& device, int presses)
 {
     constexpr int kQuietMs = 10;
@@ -260,6 +261,7 @@ std::vector<double> RoundTrips(const std::string& device, int presses)
     termios raw{};
     tcgetattr(fd, &raw);
     cfmakeraw(&raw);
+    cfsetspeed(&raw, B9600);
     tcsetattr(fd, TCSANOW, &raw);
     std::vector<double> roundTripsMs;
     for (int i = 0; i < presses; ++i) {

@@ -31,6 +31,15 @@ std::optional<std::uint16_t> WriteValue(int index, std::string_view text)
     return static_cast<std::uint16_t>(n);
 }
 
+bool WithinHint(int index, std::string_view text)
+{
+    const std::optional<float> entry = numtext::ToSingle(text);
+    if (!entry)
+        return false;
+    const float scaled = index == kScaledRow ? *entry * kScale : *entry;
+    return scaled >= kRows[index].hintLow && scaled <= kRows[index].hintHigh;
+}
+
 std::string ParameterText(int index, std::uint16_t value)
 {
     return display::FixedPointText(value, index == kScaledRow ? kScaledDecimals : 0);

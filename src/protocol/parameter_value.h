@@ -10,6 +10,28 @@
 // negative entry travels as its 16-bit two's complement.
 namespace param {
 
+inline constexpr int kRowCount = 5;
+
+// Each row of the window's panel: what it holds and the range of the red
+// hint beneath it, as register values (row 0 in ten-thousandths). The window
+// shows the hints as text only; luxctl refuses a value outside them.
+struct ParameterRow {
+    const char* name;
+    std::uint16_t hintLow;
+    std::uint16_t hintHigh;
+};
+inline constexpr ParameterRow kRows[kRowCount] = {
+    {"range scaling factor", 2000, 60000},
+    {"offset", 1, 1000},
+    {"4 mA value", 650, 800},
+    {"20 mA value", 3000, 4095},
+    {"illuminance range", 500, 65535},
+};
+
+// Whether the number typed into row `index` lies within its hint, both ends
+// included; false for a text that holds no number.
+bool WithinHint(int index, std::string_view text);
+
 // The register value to write for the text typed into row `index`: the entry,
 // which must lie within ±65535, scaled for row 0, moved up by 65536 when
 // negative and rounded half to even, all in single precision. None when the

@@ -1,5 +1,6 @@
 #include "serial/mscomm.h"
 
+#include "serial/line_opening.h"
 #include "serial/port_naming.h"
 
 #include <QCoreApplication>
@@ -63,14 +64,13 @@ bool MSComm::setPortOpen(bool open)
     }
     if (PortOpen())
         return true;
-    port_.setPortName(portLocation(commPort_));
     port_.setBaudRate(baudRate_);
     port_.setDataBits(QSerialPort::Data8);
     port_.setParity(QSerialPort::NoParity);
     port_.setStopBits(QSerialPort::OneStop);
     port_.setFlowControl(QSerialPort::NoFlowControl);
     inBuffer_.clear();
-    return port_.open(QIODevice::ReadWrite);
+    return OpenLine(port_, portLocation(commPort_));
 }
 
 void MSComm::setInBufferCount(int count)

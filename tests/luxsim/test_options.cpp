@@ -29,7 +29,7 @@ private slots:
     void defaults()
     {
         const Options options = std::get<Options>(Parse({}));
-        QCOMPARE(options.address, 1);
+        QCOMPARE(options.addresses, std::vector<int>{1});
         QCOMPARE(options.baud, std::nullopt);
         QCOMPARE(options.latencyMs, 0);
         QVERIFY(options.faults.faults.empty());
@@ -39,12 +39,12 @@ private slots:
 
     void everyOption()
     {
-        const auto parsed = Parse({"--address", "35", "--seed=42", "--link", "ports/COM3", "--baud", "0",
+        const auto parsed = Parse({"--address", "35", "--address=7", "--seed=42", "--link", "ports/COM3", "--baud", "0",
                                    "--latency=16", "--fault", "noreply", "--fault=delay:5", "--fault-every", "3",
                                    "--log-requests", "requests.log", "--verbose", "--help"});
         const auto* options = std::get_if<Options>(&parsed);
         QVERIFY2(options, options ? "" : std::get<std::string>(parsed).c_str());
-        QCOMPARE(options->address, 35);
+        QCOMPARE(options->addresses, (std::vector<int>{35, 7})); // a sensor for each
         QCOMPARE(options->seed, 42u);
         QCOMPARE(options->link, std::string("ports/COM3"));
         QCOMPARE(options->baud, std::optional(0));

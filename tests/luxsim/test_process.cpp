@@ -1,4 +1,5 @@
 #include "luxsim/reply_bytes.h"
+#include "protocol/requests.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +21,7 @@
 namespace {
 
 const QByteArray kQuery = QByteArray::fromHex("010300000001840A");
-constexpr int kReplyLength = 7;
+constexpr int kReplyLength = modbus::ReadReplyLength(1);
 
 // luxsim running for one test; killed if the test did not end it.
 class RunningSimulator {
@@ -51,15 +52,16 @@ private:
     QProcess process_;
 };
 
-// The port opened as the window opens it: raw, 8 data bits.
+// The port opened as the window opens it: raw, 8 data bits, at `speed`.
 class OpenPort {
 public:
-    explicit OpenPort(const QString& path)
+    explicit OpenPort(const QString& path, speed_t speed = B9600)
         : fd_(open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
     {
         termios settings{};
         if (fd_ >= 0 && tcgetattr(fd_, &settings) == 0) {
             cfmakeraw(&settings);
+            cfsetspeed(&settings, speed);
             tcsetattr(fd_, TCSANOW, &settings);
         }
     }
@@ -104,11 +106,19 @@ private:
     bool hungUp_ = false;
 };
 
+QByteArray LineBytes(const modbus::Frame& frame)
+{
+    return QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+}
+
+bool HasValidCrc(const QByteArray& reply)
+{
+    return luxsim::HasValidCrc(luxsim::Bytes(reply.begin(), reply.end()));
+}
+
 bool IsValidReply(const QByteArray& reply)
 {
-    const luxsim::Bytes bytes(reply.begin(), reply.end());
-    return reply.size() == kReplyLength && reply.startsWith(QByteArray::fromHex("010302")) &&
-           luxsim::HasValidCrc(bytes);
+    return reply.size() == kReplyLength && reply.startsWith(QByteArray::fromHex("010302")) && HasValidCrc(reply);
 }
 
 qint64 MonotonicNanos()
@@ -183,13 +193,49 @@ private slots:
 
         RunningSimulator simulator({"--link", link});
         QVERIFY(!simulator.SerialPath().isEmpty());
-        OpenPort port(link);
+        OpenPort port(link, B4800);
         QElapsedTimer timer;
         timer.start();
         QVERIFY(port.Send(kQuery));
         QVERIFY(IsValidReply(port.Receive(kReplyLength)));
         // 8 request characters, 3.5 of silence and 7 reply characters at 4800 baud: 38.5 ms.
         QVERIFY2(timer.nsecsElapsed() >= 38'500'000, qPrintable(QString::number(timer.nsecsElapsed())));
+    }
+
+    void hearsOnlyAPortAtItsBaud()
+    {
+        RunningSimulator simulator({"--baud", "19200", "--verbose"});
+        const QString serialPath = simulator.SerialPath();
+        QVERIFY(!serialPath.isEmpty());
+        {
+            OpenPort port(serialPath, B9600);
+            QVERIFY(port.Send(kQuery));
+            QVERIFY(port.Receive(1, 200).isEmpty());
+        }
+        OpenPort port(serialPath, B19200);
+        QVERIFY(port.Send(kQuery));
+        QVERIFY(IsValidReply(port.Receive(kReplyLength)));
+
+        simulator.Process().terminate();
+        QVERIFY(simulator.Process().waitForFinished(5000));
+        const QString said = QString::fromLocal8Bit(simulator.Process().readAllStandardError());
+        QVERIFY2(said.startsWith("unheard 01 03 00 00 00 01 84 0A (port at 9600 baud, sensors at 19200)\n"
+                                 "request 01 03 00 00 00 01 84 0A\n"),
+                 qPrintable(said));
+    }
+
+    void severalSensorsShareTheLine()
+    {
+        RunningSimulator simulator({"--baud", "0", "--address", "3", "--address", "9"});
+        OpenPort port(simulator.SerialPath());
+        for (const std::uint8_t station : {3, 9}) {
+            QVERIFY(port.Send(LineBytes(modbus::ReadRequest(station, modbus::kReadHoldingRegisters, 1, 1))));
+            const QByteArray reply = port.Receive(kReplyLength);
+            QVERIFY2(reply.startsWith(char(station)) && HasValidCrc(reply), reply.toHex(' ').constData());
+        }
+        QVERIFY(port.Send(LineBytes(modbus::AddressReadRequest())));
+        const QByteArray collided = port.Receive(8);
+        QVERIFY2(collided.size() == 8 && !HasValidCrc(collided), collided.toHex(' ').constData());
     }
 
     void hangupFaultPullsTheAdapter()

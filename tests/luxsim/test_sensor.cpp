@@ -2,6 +2,7 @@
 
 #include "luxsim/daylight.h"
 #include "luxsim/sensor.h"
+#include "protocol/requests.h"
 
 #include <QTest>
 
@@ -85,7 +86,7 @@ private slots:
     {
         std::mt19937 random(5);
         std::uniform_int_distribution<int> byte(0, 255), length(0, 12), station(0, 3);
-        const std::uint8_t stations[] = {0, 1, 2, Sensor::kAddressReadStation};
+        const std::uint8_t stations[] = {0, 1, 2, modbus::kAddressReadStation};
         for (int i = 0; i < 20000; ++i) {
             Sensor sensor = FreshSensor();
             Bytes body{stations[station(random)]};
@@ -126,7 +127,7 @@ private slots:
     {
         Sensor sensor = FreshSensor();
         const Bytes reply = sensor.Handle(Hex("01 03 00 00 00 06 C5 C8"), kNoon).reply;
-        QCOMPARE(reply.size(), std::size_t{3 + 12 + 2});
+        QCOMPARE(reply.size(), std::size_t(modbus::ReadReplyLength(6)));
         QCOMPARE(reply[2], std::uint8_t{12});
         QCOMPARE(reply[3] << 8 | reply[4], int(sensor.Illuminance(kNoon)));
         QCOMPARE(HexOf(Bytes(reply.begin() + 5, reply.end() - 2)), QString("27 10 01 F4 02 BC 0F A0 FF FF"));

@@ -58,6 +58,32 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(param::ParameterText(index, static_cast<std::uint16_t>(value))), text);
     }
+
+    void withinHint_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("scaling factor, low end") << 0 << "0.2" << true;
+        QTest::newRow("scaling factor, high end") << 0 << "6.0000" << true;
+        QTest::newRow("scaling factor, just below") << 0 << "0.1999" << false;
+        QTest::newRow("scaling factor, just above") << 0 << "6.0001" << false;
+        QTest::newRow("offset, default") << 1 << "500" << true;
+        QTest::newRow("offset 0") << 1 << "0" << false;
+        QTest::newRow("4 mA, above") << 2 << "801" << false;
+        QTest::newRow("20 mA, low end") << 3 << "3000" << true;
+        QTest::newRow("range, the largest") << 4 << "65535" << true;
+        QTest::newRow("range, negative (two's complement would pass)") << 4 << "-1" << false;
+        QTest::newRow("not a number") << 1 << "abc" << false;
+    }
+
+    void withinHint()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, text);
+        QFETCH(bool, within);
+        QCOMPARE(param::WithinHint(index, text.toStdString()), within);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestParameterValue)

@@ -1,8 +1,10 @@
 // The serial control over a real pseudo-terminal.
 #include "port_holder.h"
 #include "pty_pair.h"
+#include "serial/line_opening.h"
 #include "serial/mscomm.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -112,6 +114,33 @@ private slots:
         QVERIFY(comm_->setCommPort(3));
         QVERIFY(!comm_->setPortOpen(true));
         QVERIFY(!comm_->PortOpen());
+    }
+
+    // COM3 and the device it links to are one line: whichever name takes it
+    // first, the other is refused, and the lock names the process holding it.
+    void aLineHeldByTheDeviceRefusesItsLink()
+    {
+        const PortHolder holder(pty_->slavePath());
+        QVERIFY(holder.holding());
+        QVERIFY(comm_->setCommPort(3));
+        QVERIFY(!comm_->setPortOpen(true));
+        const std::optional<LineHolder> holding = HolderOfLine(LineDevice(comm_->portLocation(3)));
+        QVERIFY(holding);
+        QVERIFY(holding->pid != QCoreApplication::applicationPid());
+        QCOMPARE(holding->program, QStringLiteral("hold_port"));
+    }
+
+    void aLineHeldByItsLinkRefusesTheDevice()
+    {
+        openCom3();
+        QCOMPARE(LineDevice(comm_->portLocation(3)), pty_->slavePath());
+        const PortHolder holder(pty_->slavePath());
+        QVERIFY(!holder.holding());
+        const std::optional<LineHolder> holding = HolderOfLine(pty_->slavePath());
+        QVERIFY(holding);
+        QCOMPARE(holding->pid, QCoreApplication::applicationPid());
+        QVERIFY(comm_->setPortOpen(false));
+        QVERIFY(!HolderOfLine(pty_->slavePath()));
     }
 
     void outputSendsTheBytesUnchanged()

@@ -1,5 +1,8 @@
-// Opens the serial port given on the command line, says "held", and keeps it
-// until its standard input ends.
+// Opens the serial port given on the command line as luxctl and the window
+// do (by the device a link leads to), says "held", and keeps it until its
+// standard input ends.
+#include "serial/line_opening.h"
+
 #include <QCoreApplication>
 #include <QSerialPort>
 
@@ -10,8 +13,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc != 2)
         return 2;
-    QSerialPort port(QString::fromLocal8Bit(argv[1]));
-    if (!port.open(QIODevice::ReadWrite)) {
+    QSerialPort port;
+    if (!OpenLine(port, QString::fromLocal8Bit(argv[1]))) {
         std::puts("refused");
         return 1;
     }

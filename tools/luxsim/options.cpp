@@ -25,15 +25,23 @@ std::optional<std::int64_t> Number(std::string_view text, std::int64_t lowest, s
 // Sets a field from an option's value; false when the value is not acceptable.
 using Setter = std::function<bool(Options&, std::string_view)>;
 
-template <typename Field>
-Setter NumberInto(Field Options::*field, std::int64_t lowest, std::int64_t highest)
+// Hands a number from `lowest` to `highest` to `take`.
+Setter NumberTo(std::int64_t lowest, std::int64_t highest, std::function<void(Options&, std::int64_t)> take)
 {
     return [=](Options& options, std::string_view text) {
         const auto number = Number(text, lowest, highest);
         if (number)
-            options.*field = static_cast<Field>(*number);
+            take(options, *number);
         return number.has_value();
     };
+}
+
+template <typename Field>
+Setter NumberInto(Field Options::*field, std::int64_t lowest, std::int64_t highest)
+{
+    return NumberTo(lowest, highest, [=](Options& options, std::int64_t number) {
+        options.*field = static_cast<Field>(number);
+    });
 }
 
 Setter TextInto(std::string Options::*field)
@@ -54,16 +62,12 @@ struct OptionSyntax {
 const std::vector<OptionSyntax>& Syntax()
 {
     static const std::vector<OptionSyntax> syntax{
-        {"--address", NumberInto(&Options::address, 1, 247)},
+        {"--address", NumberTo(1, 247, [](Options& options, std::int64_t address) {
+             options.addresses.push_back(static_cast<int>(address));
+         })},
         {"--seed", NumberInto(&Options::seed, 0, std::numeric_limits<std::uint32_t>::max())},
         {"--link", TextInto(&Options::link)},
-        {"--baud",
-         [](Options& options, std::string_view text) {
-             const auto number = Number(text, 0, 4'000'000);
-             if (number)
-                 options.baud = static_cast<int>(*number);
-             return number.has_value();
-         }},
+        {"--baud", NumberInto(&Options::baud, 0, 4'000'000)},
         {"--latency", NumberInto(&Options::latencyMs, 0, 60'000)},
         {"--fault",
          [](Options& options, std::string_view text) {
@@ -72,13 +76,9 @@ const std::vector<OptionSyntax>& Syntax()
                  options.faults.faults.push_back(*fault);
              return fault.has_value();
          }},
-        {"--fault-every",
-         [](Options& options, std::string_view text) {
-             const auto number = Number(text, 1, std::numeric_limits<int>::max());
-             if (number)
-                 options.faults.every = static_cast<int>(*number);
-             return number.has_value();
-         }},
+        {"--fault-every", NumberTo(1, std::numeric_limits<int>::max(), [](Options& options, std::int64_t every) {
+             options.faults.every = static_cast<int>(every);
+         })},
         {"--log-requests", TextInto(&Options::requestLog)},
         {"--verbose", {}, &Options::verbose},
         {"--help", {}, &Options::help},
@@ -116,6 +116,8 @@ std::variant<Options, std::string> ParseOptions(std::span<const std::string_view
         if (!option->set(options, value))
             return std::string("bad value for ").append(name).append(": ").append(value);
     }
+    if (options.addresses.empty())
+        options.addresses.push_back(1);
     return options;
 }
 
@@ -130,21 +132,25 @@ int DefaultBaud(std::optional<std::string_view> commSetContents)
 std::string_view HelpText()
 {
     return R"(Usage: luxsim [OPTION]...
-A simulated Modbus-RTU illuminance sensor on a pseudo-terminal. Prints the
+Simulated Modbus-RTU illuminance sensors on a pseudo-terminal. Prints the
 path of the terminal's serial side on one line and answers requests there
 until interrupted (SIGINT or SIGTERM).
 
 Options (a value may also follow as --option=VALUE):
-  --address N        bus address of the sensor, 1 to 247 (default 1)
+  --address N        bus address of the sensor, 1 to 247 (default 1); given
+                     more than once, one sensor for each on the same line
   --seed N           seed of the simulated daylight and of random fault bytes
                      (default 1); the same seed replays the same readings
   --link DIR/COMn    make a symbolic link DIR/COMn to the serial side,
                      replacing an old link; removed again at exit
-  --baud N           emulate the time bytes take on a line at N baud
-                     (10 bits a character, 3.5 characters of silence end a
-                     frame); 0 answers as soon as a frame is complete, after
-                     a silence of 1.75 ms. Default: the baud in DIR/comm.set
-                     beside the --link (0 there meaning 9600), else 9600
+  --baud N           the sensors' rate: they hear only a port set to N baud
+                     (a frame sent at another rate is noise to them and gets
+                     no answer), and the time bytes take on the line is
+                     emulated (10 bits a character, 3.5 characters of
+                     silence end a frame); 0 answers a port at any rate as
+                     soon as a frame is complete, after a silence of 1.75 ms.
+                     Default: the baud in DIR/comm.set beside the --link (0
+                     there meaning 9600), else 9600
   --latency MS       emulate a USB adapter's latency timer: reply bytes
                      reach the port only at ticks MS milliseconds apart
                      (default 0, off; 16 is common)
@@ -165,7 +171,8 @@ Options (a value may also follow as --option=VALUE):
                      append one line per accepted request to FILE: the
                      CLOCK_MONOTONIC time in nanoseconds at which its first
                      byte was read, then its bytes in hex
-  --verbose          report requests and replies on stderr
+  --verbose          report requests and replies on stderr, and frames
+                     that went unheard because the port was at another rate
   --help             show this text
 Exit status: 0 when stopped or hung up, 1 on a system error, 2 on a wrong
 command line.
@@ -177,9 +184,19 @@ Registers (functions 3 and 4 read them, 1 to 125 at a time):
   1 - 5   calibration parameters 1 to 5, default 10000 500 700 4000 65535
 Function 6 writes parameter n at register 0x0A00 + n (n = 1 to 5) and
 answers with the standard echo. Requests with a bad CRC or for another
-address get no answer; address 0 is a broadcast, carried out silently.
-Exceptions: 1 unknown function, 2 register outside the map, 3 bad value,
-count or request length.
+address get no answer; address 0 is a broadcast, carried out silently by
+every sensor. Exceptions: 1 unknown function, 2 register outside the map,
+3 bad value, count or request length.
+
+Several sensors (--address more than once) each keep their own parameters
+and address, and see the same daylight. Sensors that answer one request
+together (all of them to the address read, or two at one address) send at
+the same moment, and the port reads the collision: where all replies carry
+the same byte it arrives intact, where they differ the port reads a framing
+error as 00, and past the end of a shorter reply the longer goes on alone.
+So the address read answered by sensors at 2 and 6 arrives as
+      FA 25 02 00 00 01 00 00
+which fails its CRC, as it does for any two different addresses.
 
 This simulator's model of the sensor's own replies:
   address change: function 6 at register 0x0B00 with a new address 1 to 35

@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace luxsim {
 
 struct Options {
-    int address = 1;
+    std::vector<int> addresses;    // a sensor on the line for each; none given: one at address 1
     std::uint32_t seed = 1;
     std::string link;              // a symbolic link to make to the serial line; empty: none
     std::optional<int> baud;       // unset: from the comm.set beside the link, else 9600

@@ -1,5 +1,7 @@
 #include "pseudo_terminal.h"
 
+#include "terminal_baud.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -66,6 +68,11 @@ int PseudoTerminal::UnreadBySerialSide() const
 {
     int unread = 0;
     return keptSerial_ >= 0 && ioctl(keptSerial_, FIONREAD, &unread) == 0 ? unread : 0;
+}
+
+std::optional<int> PseudoTerminal::SerialSideBaud() const
+{
+    return keptSerial_ >= 0 ? TerminalBaud(keptSerial_) : std::nullopt;
 }
 
 void PseudoTerminal::Close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace luxsim {
@@ -20,6 +21,10 @@ public:
 
     // Bytes sent to the serial side that nobody has read there yet.
     int UnreadBySerialSide() const;
+
+    // The rate whoever opened the serial side last set it to; a fresh
+    // terminal is at 38400 baud.
+    std::optional<int> SerialSideBaud() const;
 
     // Closes both sides: whoever has the serial side open sees a hang-up.
     void Close();

@@ -1,5 +1,7 @@
 #include "luxsim/sensor.h"
 
+#include "protocol/requests.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,9 +9,9 @@ namespace luxsim {
 
 namespace {
 
-constexpr std::uint8_t kReadHolding = 3;
-constexpr std::uint8_t kReadInput = 4;
-constexpr std::uint8_t kWriteSingle = 6;
+using modbus::kReadHoldingRegisters;
+using modbus::kWriteSingleRegister;
+constexpr std::uint8_t kReadInputRegisters = 4;
 constexpr std::size_t kRequestLength = 8; // every request of functions 3, 4 and 6
 constexpr std::uint16_t kMostReadRegisters = 125;
 
@@ -24,6 +26,13 @@ void AppendWord(Bytes& bytes, std::uint16_t word)
     bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
 }
 
+// An 8-byte frame with its CRC filled in, as the line carries it.
+Bytes CompletedBytes(const modbus::Frame& frame)
+{
+    const modbus::Frame completed = modbus::Completed(frame);
+    return Bytes(completed.begin(), completed.end());
+}
+
 } // namespace
 
 SensorAnswer Sensor::Handle(std::span<const std::uint8_t> frame, Nanos sinceStart)
@@ -31,7 +40,7 @@ SensorAnswer Sensor::Handle(std::span<const std::uint8_t> frame, Nanos sinceStar
     if (frame.size() < 4 || !HasValidCrc(frame))
         return {};
     const std::uint8_t station = frame[0];
-    if (station == kAddressReadStation && frame[1] == kAddressReadFunction)
+    if (station == modbus::kAddressReadStation && frame[1] == modbus::kAddressReadFunction)
         return {true, AddressReply()};
     if (station == kBroadcastAddress) {
         Execute(frame, sinceStart);
@@ -51,11 +60,11 @@ std::uint16_t Sensor::Illuminance(Nanos sinceStart) const
 Bytes Sensor::Execute(std::span<const std::uint8_t> frame, Nanos sinceStart)
 {
     const std::uint8_t function = frame[1];
-    if (function != kReadHolding && function != kReadInput && function != kWriteSingle)
+    if (function != kReadHoldingRegisters && function != kReadInputRegisters && function != kWriteSingleRegister)
         return ExceptionReply(address_, function, kIllegalFunction);
     if (frame.size() != kRequestLength)
         return ExceptionReply(address_, function, kIllegalDataValue);
-    if (function == kWriteSingle)
+    if (function == kWriteSingleRegister)
         return WriteRegister(frame, Word(frame, 2), Word(frame, 4));
     return ReadRegisters(function, Word(frame, 2), Word(frame, 4), sinceStart);
 }
@@ -76,25 +85,27 @@ Bytes Sensor::ReadRegisters(std::uint8_t function, std::uint16_t start, std::uin
 
 Bytes Sensor::WriteRegister(std::span<const std::uint8_t> frame, std::uint16_t reg, std::uint16_t value)
 {
-    if (reg > kParameterWriteBase && reg <= kParameterWriteBase + kParameterCount) {
-        parameters_[reg - kParameterWriteBase - 1u] = value;
+    if (reg >= modbus::kParameterWriteRegister && reg < modbus::kParameterWriteRegister + kParameterCount) {
+        parameters_[reg - modbus::kParameterWriteRegister] = value;
         return Bytes(frame.begin(), frame.end()); // the standard reply: an echo
     }
-    if (reg != kAddressRegister)
-        return ExceptionReply(address_, kWriteSingle, kIllegalDataAddress);
+    if (reg != modbus::kAddressRegister)
+        return ExceptionReply(address_, kWriteSingleRegister, kIllegalDataAddress);
     if (value < 1 || value > kHighestNewAddress)
-        return ExceptionReply(address_, kWriteSingle, kIllegalDataValue);
+        return ExceptionReply(address_, kWriteSingleRegister, kIllegalDataValue);
 
     // This sensor answers from its new address, with the new address also in
     // byte 3 where a plain echo would carry the register's low byte 0.
     address_ = static_cast<std::uint8_t>(value);
-    return WithCrc({address_, kWriteSingle, kAddressRegister >> 8, address_, 0x00, address_});
+    return CompletedBytes({address_, kWriteSingleRegister, modbus::kAddressRegister >> 8, address_, 0x00, address_});
 }
 
 Bytes Sensor::AddressReply() const
 {
-    // The address read request, FA 25 02 00 00 01, with the address in byte 3.
-    return WithCrc({kAddressReadStation, kAddressReadFunction, 0x02, address_, 0x00, 0x01});
+    // The address read request with the address in byte 3.
+    modbus::Frame reply = modbus::AddressReadRequest();
+    reply[3] = address_;
+    return CompletedBytes(reply);
 }
 
 } // namespace luxsim

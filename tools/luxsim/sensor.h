@@ -18,17 +18,14 @@ struct SensorAnswer {
 // The illuminance sensor as a Modbus-RTU slave. Register 0 holds the
 // illuminance in lux; registers 1 to 5 the five calibration parameters, which
 // are written through registers 0x0A01 to 0x0A05. Register 0x0B00 takes a new
-// bus address, and function 0x25 at station 250 asks any sensor its address.
+// bus address, and function 0x25 at station 250 asks any sensor its address
+// (the frames of protocol/requests.h).
 class Sensor {
 public:
     static constexpr std::size_t kParameterCount = 5;
     static constexpr std::array<std::uint16_t, kParameterCount> kDefaultParameters{10000, 500, 700, 4000, 65535};
     static constexpr int kRegisterCount = 1 + static_cast<int>(kParameterCount);
     static constexpr std::uint8_t kBroadcastAddress = 0;
-    static constexpr std::uint8_t kAddressReadStation = 250;
-    static constexpr std::uint8_t kAddressReadFunction = 0x25;
-    static constexpr std::uint16_t kParameterWriteBase = 0x0A00; // + parameter number 1 to 5
-    static constexpr std::uint16_t kAddressRegister = 0x0B00;
     static constexpr std::uint16_t kHighestNewAddress = 35;
 
     Sensor(std::uint8_t address, Daylight daylight) : address_(address), daylight_(daylight) {}

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <iostream>
 #include <poll.h>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 
@@ -36,13 +37,14 @@ Nanos Now()
 
 Simulator::Simulator(const Options& options, int baud, PseudoTerminal& terminal, RequestLog* log)
     : options_(options),
+      baud_(baud),
       timing_(LineTiming::ForBaud(baud)),
       latency_(std::chrono::milliseconds(options.latencyMs)),
       terminal_(terminal),
       log_(log),
       start_(Now()),
       assembler_(timing_),
-      sensor_(static_cast<std::uint8_t>(options.address), Daylight(options.seed)),
+      bus_(options.addresses, Daylight(options.seed)),
       random_(options.seed)
 {
 }
@@ -91,11 +93,16 @@ void Simulator::ReadTerminal(Nanos now)
 
 void Simulator::HandleFrame(const ReceivedFrame& frame)
 {
-    // The sensor's clock and the latency ticks count from the simulator's start.
+    if (!PortAtSensorBaud(frame))
+        return;
+    // The sensors' clock and the latency ticks count from the simulator's start.
     const Nanos sinceStart = frame.completedAt - start_;
-    SensorAnswer answer = sensor_.Handle(frame.bytes, sinceStart);
-    if (options_.verbose)
+    BusAnswer answer = bus_.Handle(frame.bytes, sinceStart);
+    if (options_.verbose) {
         std::cerr << (answer.accepted ? "request " : "ignored ") << HexText(frame.bytes) << '\n';
+        if (answer.answering > 1)
+            std::cerr << "collided replies of " << answer.answering << " sensors\n";
+    }
     if (!answer.accepted)
         return;
     ++requests_;
@@ -105,6 +112,20 @@ void Simulator::HandleFrame(const ReceivedFrame& frame)
     FaultedReply reply = ApplyFaults(options_.faults, std::move(answer.reply), requests_, random_);
     const Nanos at = start_ + ReplyArrival(sinceStart, reply.delay, reply.bytes.size(), timing_, latency_);
     Schedule({at, std::move(reply.bytes), reply.hangUpAfter});
+}
+
+bool Simulator::PortAtSensorBaud(const ReceivedFrame& frame) const
+{
+    if (baud_ == 0)
+        return true;
+    const std::optional<int> portBaud = terminal_.SerialSideBaud();
+    if (portBaud == baud_)
+        return true;
+    if (options_.verbose)
+        std::cerr << "unheard " << HexText(frame.bytes) << " (port at "
+                  << (portBaud ? std::to_string(*portBaud) + " baud" : std::string("split or unknown rates"))
+                  << ", sensors at " << baud_ << ")\n";
+    return false;
 }
 
 void Simulator::Schedule(Scheduled reply)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "luxsim/bus.h"
 #include "luxsim/faults.h"
 #include "luxsim/frame_assembler.h"
 #include "luxsim/options.h"
-#include "luxsim/sensor.h"
 
 #include <cstdint>
 #include <ctime>
@@ -16,9 +16,10 @@ namespace luxsim {
 class PseudoTerminal;
 class RequestLog;
 
-// The sensor on the line: one poll() loop that reads requests from the
+// The sensors on the line: one poll() loop that reads requests from the
 // terminal, waits out the end-of-frame silence, and sends each reply when
-// the emulated line and adapter would deliver it.
+// the emulated line and adapter would deliver it. At a baud other than 0 the
+// sensors hear only a port set to that baud.
 class Simulator {
 public:
     Simulator(const Options& options, int baud, PseudoTerminal& terminal, RequestLog* log);
@@ -35,6 +36,8 @@ private:
 
     void ReadTerminal(Nanos now);
     void HandleFrame(const ReceivedFrame& frame);
+    // Whether the port is set to the sensors' baud; says so when not.
+    bool PortAtSensorBaud(const ReceivedFrame& frame) const;
     void Schedule(Scheduled reply);
     // Moves due replies to the outgoing bytes, and notes a hang-up that is due.
     void ReleaseDue(Nanos now);
@@ -45,13 +48,14 @@ private:
     std::optional<timespec> PollTimeout(Nanos now) const;
 
     const Options& options_;
+    int baud_;
     LineTiming timing_;
     Nanos latency_;
     PseudoTerminal& terminal_;
     RequestLog* log_;
     Nanos start_;
     FrameAssembler assembler_;
-    Sensor sensor_;
+    Bus bus_;
     std::mt19937 random_;
     std::uint64_t requests_ = 0;
     std::vector<Scheduled> scheduled_; // by time; equal times keep their order

@@ -1,6 +1,9 @@
 // Reading and writing the calibration parameters on the real window, over a
 // real pseudo-terminal.
 #include "linked_window.h"
+#include "protocol/parameter_value.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -23,6 +26,20 @@ class TestParameterRequests : public QObject {
     Q_OBJECT
 
 private slots:
+    // The red hint beneath each row shows the range luxctl holds a value to.
+    void hintsShowTheRangesOfTheRows()
+    {
+        const char* const hints[param::kRowCount] = {"Label2(1)", "Label2(3)", "Label2(6)", "Label2(0)", "Label2(2)"};
+        LinkedWindow w;
+        for (int row = 0; row < param::kRowCount; ++row) {
+            const param::ParameterRow& range = param::kRows[row];
+            const QString shown = QString::fromStdString(param::ParameterText(row, range.hintLow) + '-' +
+                                                         param::ParameterText(row, range.hintHigh));
+            QVERIFY2(TextOf(*w, hints[row]).contains(QRegularExpression("：" + shown + "(，|$)")),
+                     qPrintable(TextOf(*w, hints[row])));
+        }
+    }
+
     void readsOnTheLine_data()
     {
         QTest::addColumn<int>("row");

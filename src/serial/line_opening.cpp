@@ -1,0 +1,43 @@
+#include "serial/line_opening.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString LineDevice(const QString& name)
+{
+    const QString device = QFileInfo(name).canonicalFilePath();
+    return device.isEmpty() ? name : device;
+}
+
+bool OpenLine(QSerialPort& port, const QString& name)
+{
+    port.setPortName(LineDevice(name));
+    return port.open(QIODevice::ReadWrite);
+}
+
+std::optional<LineHolder> HolderOfLine(const QString& device)
+{
+#ifdef Q_OS_UNIX
+    // Where and how QSerialPort names its lock files: the device without
+    // "/dev/", each further '/' turned into '_', after "LCK.." in the first
+    // of these directories that exists. The file holds the pid and the
+    // program, one a line.
+    static const char* const kLockDirectories[] = {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+                                                   "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"};
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    name.replace(u'/', u'_');
+    for (const char* directory : kLockDirectories) {
+        QFile lock(QString::fromLatin1(directory) + QLatin1String("/LCK..") + name);
+        if (!lock.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = lock.readAll().split('\n');
+        bool isNumber = false;
+        const qint64 pid = lines.value(0).trimmed().toLongLong(&isNumber);
+        if (isNumber && pid > 0)
+            return LineHolder{pid, QString::fromLocal8Bit(lines.value(1).trimmed())};
+    }
+#else
+    Q_UNUSED(device);
+#endif
+    return std::nullopt;
+}

@@ -1,0 +1,192 @@
+// luxctl poll against luxsim: the log in each format read back, ticks kept
+// from the start, missed replies never retried, and a run cut short by a
+// signal or a vanished port keeping every row written.
+#include "luxctl_process.h"
+
+#include "luxctl/reading.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Row {
+    QDateTime time;
+    std::optional<int> lux;
+    std::optional<Reading::Status> status;
+};
+
+// The rows of a CSV log, after checking its header.
+QList<Row> CsvRows(const QStringList& lines)
+{
+    QList<Row> rows;
+    if (lines.value(0) != QLatin1String(kCsvHeader))
+        return rows;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList fields = line.split(u',');
+        Row row{QDateTime::fromString(fields.value(0), Qt::ISODateWithMs), std::nullopt, StatusNamed(fields.value(2))};
+        if (!fields.value(1).isEmpty())
+            row.lux = fields.value(1).toInt();
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList FileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The CLOCK_MONOTONIC times, in ms, at which luxsim read each request.
+QList<double> RequestTimes(const QString& log)
+{
+    QList<double> times;
+    for (const QString& line : FileLines(log))
+        times << line.section(u' ', 0, 0).toLongLong() / 1e6;
+    return times;
+}
+
+} // namespace
+
+class TestLuxctlPoll : public QObject {
+    Q_OBJECT
+
+private slots:
+    void csvReadBack()
+    {
+        Simulator sensor({"--baud", "9600"});
+        const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "5", "--format", "csv"}));
+        QCOMPARE(run.exitCode, 0);
+        const QList<Row> rows = CsvRows(run.lines());
+        QCOMPARE(rows.size(), 5);
+        for (const Row& row : rows) {
+            QVERIFY(row.time.isValid());
+            QCOMPARE(row.status, Reading::Status::Good);
+            QVERIFY(row.lux && *row.lux > 0);
+        }
+        QVERIFY(rows.first().time.msecsTo(rows.last().time) >= 4 * 50 - 5);
+        QVERIFY2(run.err.startsWith("poll: 5 readings in ") && run.err.contains(": 5 good, 0 bad, 0 missed"),
+                 run.err.constData());
+    }
+
+    void jsonReadBack()
+    {
+        Simulator sensor({"--baud", "0", "--fault", "badcrc", "--fault-every", "2"});
+        const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "4", "--format", "json", "--station", "1"}));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines().size(), 4);
+        QStringList statuses;
+        for (const QString& line : run.lines()) {
+            const QJsonObject reading = QJsonDocument::fromJson(line.toUtf8()).object();
+            QVERIFY(QDateTime::fromString(reading.value("time").toString(), Qt::ISODateWithMs).isValid());
+            QCOMPARE(reading.value("station").toInt(), 1);
+            QCOMPARE(reading.contains("lux"), reading.value("status") == QLatin1String("good"));
+            statuses << reading.value("status").toString();
+        }
+        QCOMPARE(statuses, (QStringList{"good", "bad", "good", "bad"}));
+    }
+
+    void textToAFile()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath("log.txt");
+        Simulator sensor({"--baud", "0"});
+        const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "2", "--output", log}));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.isEmpty());
+        const QStringList lines = FileLines(log);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].endsWith(" lux"), qPrintable(lines[0]));
+    }
+
+    // Replies 30 ms late do not stretch a 50 ms period; replies later than
+    // the timeout are missed, and never asked for again.
+    void ticksKeptFromTheStart_data()
+    {
+        QTest::addColumn<QString>("timeoutMs");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("late but in time") << "500" << "good" << 0;
+        QTest::newRow("later than the timeout") << "20" << "missed" << 4;
+    }
+
+    void ticksKeptFromTheStart()
+    {
+        QFETCH(QString, timeoutMs);
+        QFETCH(QString, status);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        const QString requests = dir.filePath("requests");
+        Simulator sensor({"--baud", "0", "--fault", "delay:30", "--log-requests", requests});
+        const int count = 10;
+        const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", QString::number(count), "--format", "csv", "--timeout", timeoutMs}));
+        QCOMPARE(run.exitCode, exitCode);
+        const QList<Row> rows = CsvRows(run.lines());
+        QCOMPARE(rows.size(), count);
+        for (const Row& row : rows)
+            QCOMPARE(row.status, StatusNamed(status));
+
+        QTest::qWait(100); // the last request reaches the log
+        const QList<double> times = RequestTimes(requests);
+        QCOMPARE(times.size(), count);
+        const double meanPeriod = (times.last() - times.first()) / (count - 1);
+        QVERIFY2(meanPeriod > 48 && meanPeriod < 52, qPrintable(QString::number(meanPeriod)));
+    }
+
+    void aSignalEndsTheRunWithItsSummary()
+    {
+        Simulator sensor({"--baud", "0"});
+        QProcess poll;
+        poll.start(QStringLiteral(LUXCTL_PROGRAM), On(sensor, {"poll", "--period", "50", "--format", "csv"}));
+        QVERIFY(poll.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += poll.readAllStandardOutput()).count('\n') >= 3, 5000);
+        poll.terminate();
+        QVERIFY(poll.waitForFinished(3000));
+        QCOMPARE(poll.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(poll.exitCode(), 0);
+        out += poll.readAllStandardOutput();
+        QVERIFY(out.endsWith('\n'));
+        QVERIFY(CsvRows(QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts)).size() >= 2);
+        const QByteArray err = poll.readAllStandardError();
+        QVERIFY2(err.startsWith("poll: ") && err.contains(" good, 0 bad, 0 missed"), err.constData());
+    }
+
+    void aVanishedPortLosesNoRow()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath("log.csv");
+        Simulator sensor({"--baud", "0", "--fault", "hangup:3"});
+        const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "10", "--format", "csv", "--output", log}));
+        QCOMPARE(run.exitCode, 3);
+        const QList<Row> rows = CsvRows(FileLines(log));
+        QCOMPARE(rows.size(), 3);
+        for (const Row& row : rows)
+            QCOMPARE(row.status, Reading::Status::Good);
+        QVERIFY2(run.err.contains("poll: 3 readings") && run.err.contains("vanished"), run.err.constData());
+    }
+
+    void chartNeedsItsProgram()
+    {
+        // luxctl-chart is a program of its own; where it is not installed
+        // beside luxctl, both ways to it say so.
+        if (QFile::exists(QStringLiteral(LUXCTL_PROGRAM "-chart")))
+            QSKIP("luxctl-chart is built here");
+        const Run chart = Luxctl({"chart", "log.csv", "-o", "log.png"});
+        QCOMPARE(chart.exitCode, 2);
+        QVERIFY2(chart.err.contains("luxctl-chart") && chart.err.contains("missing"), chart.err.constData());
+        Simulator sensor({"--baud", "0"});
+        const Run poll = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "1", "--chart", "log.png"}));
+        QCOMPARE(poll.exitCode, 2);
+        QCOMPARE(poll.lines().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLuxctlPoll)
+#include "test_luxctl_poll.moc"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "luxctl/failure.h"
+#include "luxctl/line.h"
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// What became of one request: its reply bytes and, when they were whole in
+// time, the verdict of the reply checker.
+struct Outcome {
+    Line::Reply reply;
+    bool timedOut() const { return !reply.whole; }
+};
+
+// Sends the request and waits up to `timeout` for its reply.
+Outcome Ask(Line& line, std::span<const std::uint8_t> request, std::chrono::milliseconds timeout);
+
+// The reply to `request`, whole and passing its checks. Throws Failure:
+// kTimeout when it was not whole in time, kBadReply when it fails a check
+// (an exception reply named).
+std::vector<std::uint8_t> CheckedReply(Line& line, std::span<const std::uint8_t> request,
+                                       std::chrono::milliseconds timeout);
+
+// The one-sentence failure of an outcome that did not pass (for CheckedReply
+// and for commands that go on after a failure).
+Failure OutcomeFailure(std::span<const std::uint8_t> request, const Outcome& outcome, std::chrono::milliseconds timeout);

@@ -1,0 +1,277 @@
+#include "luxctl/commands.h"
+#include "luxctl/invocation.h"
+#include "luxctl/line.h"
+
+#include "protocol/comm_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct OptionSpec {
+    const char* name;
+    const char* value; // empty for a flag
+    const char* help;
+};
+
+using Options = std::vector<OptionSpec>;
+
+const Options kCommonOptions = {
+    {"port", "P", "the port: a number n is COMn as the window names it (a link COMn beside luxctl, else "
+                  "/dev/ttyS(n-1)); anything else a device path. Default: the port in comm.set beside luxctl"},
+    {"baud", "B", "the baud rate (8 data bits, no parity, 1 stop bit). Default: the rate in comm.set beside "
+                  "luxctl, else 9600"},
+    {"station", "S", "the sensor's bus address, 1 to 247 (default 1)"},
+    {"timeout", "MS", "how long to wait for a whole reply, 1 to 60000 ms (default 500)"},
+    {"format", "F", "text, csv or json (default text)"},
+    {"verbose", "", "every frame out (>) and in (<) as hex on stderr"},
+    {"help", "", "show this help and exit"},
+};
+
+struct Command {
+    const char* name;
+    const char* usage;
+    const char* summary;
+    const char* description;
+    Options options;
+    int (*run)(const Invocation&);
+};
+
+const std::vector<Command> kCommands = {
+    {"read", "[--start N] [--count N] [--function 3|4]", "one measurement query",
+     "Sends one measurement query and prints the illuminance in lux (register 0) and any\n"
+     "further registers asked for.",
+     {{"start", "N", "the first register, 0 to 65535 (default 0)"},
+      {"count", "N", "how many registers, 1 to 125 (default 1)"},
+      {"function", "F", "3 (holding registers) or 4 (input registers) (default 3)"}},
+     RunRead},
+    {"poll", "--period MS [--count N] [--duration S] [--output FILE] [--chart FILE]", "log readings at a fixed period",
+     "Sends the measurement query every MS milliseconds. Ticks are kept from the start time,\n"
+     "so the period holds and nothing drifts; a reply not whole by the next tick counts as\n"
+     "missed and is never retried. One line per reading with its local time to the\n"
+     "millisecond: in CSV a header, then time,lux,status row by row, each flushed at once.\n"
+     "On a terminal a live status line goes to stderr. SIGINT or SIGTERM ends the run with\n"
+     "a summary line. Exits 0 when at least one reading was good.",
+     {{"period", "MS", "the period, 50 to 60000 ms (default 1000)"},
+      {"count", "N", "stop after N readings"},
+      {"duration", "S", "stop after S seconds"},
+      {"output", "FILE", "write the readings to FILE instead of stdout"},
+      {"chart", "FILE", "once the run ends, draw the readings into FILE (.png or .svg) with luxctl-chart; "
+                        "the CSV is --output's when it is CSV, else a temporary file"}},
+     RunPoll},
+    {"param", "get ROW|all | set ROW VALUE [--force]", "read or write a calibration parameter",
+     "Reads or writes the calibration parameters, rows 1 to 5 as in the window's panel:\n"
+     "  1 range scaling factor (shown as 1.0000), 2 offset, 3 4 mA value, 4 20 mA value,\n"
+     "  5 illuminance range.\n"
+     "A value outside the range the window hints at for its row is refused unless --force.\n"
+     "After a write the value is read back; the command says whether it stuck.",
+     {{"force", "", "write a value outside the row's range"}},
+     RunParam},
+    {"addr", "get | set NEW", "read or change the sensor's bus address",
+     "get sends the address read (FA 25 02 00 00 01 99 FE), which every sensor on the line\n"
+     "answers: only one sensor may be on the line. set tells the sensor at --station to\n"
+     "answer at NEW (1 to 35) from now on, then confirms by reading a register at NEW.",
+     {},
+     RunAddr},
+    {"scan", "[--bauds LIST] [--stations RANGE] [--first]", "find sensors on the line",
+     "Sends the address read at each baud rate and reports every sensor that answers, as\n"
+     "station and baud. With --stations it probes each station with a one-register read\n"
+     "instead, which finds several sensors on one line. On a terminal a progress bar goes\n"
+     "to stderr.",
+     {{"bauds", "LIST", "the rates to try, comma-separated (default 9600,4800,14400,19200,2400,1200)"},
+      {"stations", "RANGE", "probe these stations, such as 1-247 or 1-10,20"},
+      {"first", "", "stop at the first sensor found"}},
+     RunScan},
+    {"raw", "HEX...", "send any request given as hex",
+     "Sends a request given as hex: six bytes get their CRC appended, eight are sent as\n"
+     "they are. Prints the reply as hex, and decoded where it can be.",
+     {},
+     RunRaw},
+};
+
+constexpr char kChartCommand[] = "chart";
+constexpr char kChartUsage[] = "LOG.csv -o FILE.png|svg [--title T] [--from TIME] [--to TIME] [--size WxH]";
+
+constexpr char kExitStatus[] = "Exit status:\n"
+                               "  0  success\n"
+                               "  1  a bad reply or an exception reply\n"
+                               "  2  bad usage or a refused value\n"
+                               "  3  the port cannot be opened, or vanished\n"
+                               "  4  timeout: no whole reply in time\n";
+
+// Each option on its own lines: the name and value, then its help wrapped
+// to 79 columns in a column of its own.
+QString OptionsHelp(const Options& options)
+{
+    constexpr int kHelpColumn = 20;
+    constexpr int kWidth = 79;
+    QString text;
+    const auto end = [&text](QString line) {
+        while (line.endsWith(u' '))
+            line.chop(1);
+        text += line + u'\n';
+    };
+    for (const OptionSpec& option : options) {
+        QString line = QStringLiteral("  --%1").arg(QLatin1String(option.name));
+        if (*option.value)
+            line += u' ' + QLatin1String(option.value);
+        line = line.leftJustified(kHelpColumn - 1) + u' ';
+        for (const QString& word : QString::fromLatin1(option.help).split(u' ')) {
+            if (line.size() + word.size() > kWidth) {
+                end(line);
+                line = QString(kHelpColumn, u' ');
+            }
+            line += word + u' ';
+        }
+        end(line);
+    }
+    return text;
+}
+
+QString ProgramHelp()
+{
+    QString text = QStringLiteral("Usage: luxctl COMMAND [OPTION]... [ARG]...\n"
+                                  "Read, log and configure Modbus-RTU illuminance sensors on a serial line.\n\n"
+                                  "Commands:\n");
+    for (const Command& command : kCommands)
+        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(command.name), -7).arg(QLatin1String(command.summary));
+    text += QStringLiteral("  %1 draw a poll's CSV log as a chart (runs luxctl-chart)\n").arg(QLatin1String(kChartCommand), -7);
+    text += QStringLiteral("\n'luxctl COMMAND --help' describes each command.\n\nCommon options:\n");
+    text += OptionsHelp(kCommonOptions) + OptionsHelp({{"version", "", "show the version and exit"}}) + u'\n';
+    return text + QLatin1String(kExitStatus);
+}
+
+QString CommandHelp(const Command& command)
+{
+    QString text = QStringLiteral("Usage: luxctl %1 %2\n%3\n")
+                       .arg(QLatin1String(command.name), QLatin1String(command.usage), QLatin1String(command.description));
+    if (!command.options.empty())
+        text += QStringLiteral("\nOptions:\n") + OptionsHelp(command.options);
+    text += QStringLiteral("\nCommon options:\n") + OptionsHelp(kCommonOptions) + u'\n';
+    return text + QLatin1String(kExitStatus);
+}
+
+void AddOptions(QCommandLineParser& parser, const Options& options)
+{
+    for (const OptionSpec& option : options) {
+        const QString name = QLatin1String(option.name);
+        parser.addOption(*option.value ? QCommandLineOption(name, QString(), QLatin1String(option.value))
+                                       : QCommandLineOption(name));
+    }
+}
+
+// The port and rate in comm.set beside luxctl, as the window keeps them.
+std::optional<commset::CommSetValues> CommSetBeside()
+{
+    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("comm.set")));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return commset::ReadCommSet(file.readAll().toStdString());
+}
+
+Invocation Invoke(const QCommandLineParser& parser)
+{
+    Invocation invocation;
+    invocation.parser = &parser;
+    invocation.arguments = parser.positionalArguments();
+    const std::optional<commset::CommSetValues> stored = CommSetBeside();
+    if (parser.isSet(QStringLiteral("port")))
+        invocation.port = parser.value(QStringLiteral("port"));
+    else if (stored && stored->CommNum > 0)
+        invocation.port = QString::number(stored->CommNum);
+    const int storedBaud = stored && stored->CommRate > 0 ? stored->CommRate : 9600;
+    invocation.baud = invocation.number(QStringLiteral("baud"), storedBaud, 50, 4'000'000);
+    invocation.station = std::uint8_t(invocation.number(QStringLiteral("station"), 1, 1, 247));
+    invocation.timeout = std::chrono::milliseconds(invocation.number(QStringLiteral("timeout"), 500, 1, 60'000));
+    const QString format = parser.value(QStringLiteral("format"));
+    const std::optional<Format> named = FormatNamed(format.isEmpty() ? QStringLiteral("text") : format);
+    if (!named)
+        throw Failure{kBadUsage, QStringLiteral("--format takes text, csv or json, not '%1'.").arg(format)};
+    invocation.format = *named;
+    invocation.verbose = parser.isSet(QStringLiteral("verbose"));
+    return invocation;
+}
+
+int RunCommand(const Command& command, const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    AddOptions(parser, kCommonOptions);
+    AddOptions(parser, command.options);
+    if (!parser.parse(QStringList{QStringLiteral("luxctl")} + arguments))
+        throw Failure{kBadUsage, QStringLiteral("%1; see 'luxctl %2 --help'.")
+                                     .arg(parser.errorText().remove(QRegularExpression(QStringLiteral("\\.$"))),
+                                          QLatin1String(command.name))};
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(CommandHelp(command)), stdout);
+        return kSuccess;
+    }
+    return command.run(Invoke(parser));
+}
+
+int Dispatch(const QStringList& arguments)
+{
+    const QString first = arguments.value(0);
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        std::fputs(qPrintable(ProgramHelp()), stdout);
+        return kSuccess;
+    }
+    if (first == QLatin1String("--version")) {
+        std::fputs("luxctl (luxtool) " LUXTOOL_VERSION "\n", stdout);
+        return kSuccess;
+    }
+    if (first == QLatin1String(kChartCommand))
+        return RunChartProgram(arguments.mid(1));
+    for (const Command& command : kCommands)
+        if (first == QLatin1String(command.name))
+            return RunCommand(command, arguments.mid(1));
+    if (first.isEmpty())
+        throw Failure{kBadUsage, QStringLiteral("no command given; see 'luxctl --help'.")};
+    throw Failure{kBadUsage, QStringLiteral("'%1' is not a luxctl command; see 'luxctl --help'.").arg(first)};
+}
+
+} // namespace
+
+int NumberArgument(const QString& text, const QString& what, int low, int high)
+{
+    bool isNumber = false;
+    const int value = text.toInt(&isNumber);
+    if (!isNumber || value < low || value > high)
+        throw Failure{kBadUsage, QStringLiteral("%1 takes a whole number from %2 to %3, not '%4'.")
+                                     .arg(what)
+                                     .arg(low)
+                                     .arg(high)
+                                     .arg(text)};
+    return value;
+}
+
+int Invocation::number(const QString& option, int fallback, int low, int high) const
+{
+    if (!parser->isSet(option))
+        return fallback;
+    return NumberArgument(parser->value(option), QStringLiteral("--") + option, low, high);
+}
+
+Line Invocation::openLine() const
+{
+    if (port.isEmpty())
+        throw Failure{kBadUsage, QStringLiteral("no port given and no comm.set beside luxctl; give --port.")};
+    return Line(PortName(port), baud, verbose);
+}
+
+int RunLuxctl(const QStringList& arguments)
+{
+    try {
+        return Dispatch(arguments);
+    } catch (const Failure& failure) {
+        std::fprintf(stderr, "luxctl: %s\n", qPrintable(failure.sentence));
+        return failure.code;
+    }
+}

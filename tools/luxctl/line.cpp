@@ -1,0 +1,129 @@
+#include "luxctl/line.h"
+
+#include "luxctl/failure.h"
+
+#include "protocol/hex_text.h"
+#include "protocol/reply_check.h"
+#include "serial/line_opening.h"
+#include "serial/port_naming.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+QString Hex(std::span<const std::uint8_t> bytes) { return QString::fromStdString(modbus::ReplyText(bytes)).trimmed(); }
+
+// Why the line would not open, with what to do about it.
+QString OpenFailure(const QString& name, const QSerialPort& port)
+{
+    const QString device = LineDevice(name);
+    const QString tried = device == name ? name : QStringLiteral("%1 (%2)").arg(name, device);
+    if (const std::optional<LineHolder> holder = HolderOfLine(device)) {
+        const QString program = holder->program.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder->program);
+        return QStringLiteral("cannot open %1: process %2%3 holds it; close it there and try again.")
+            .arg(tried)
+            .arg(holder->pid)
+            .arg(program);
+    }
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("cannot open %1: no such device; check --port (a number n is the link COMn beside luxctl, "
+                              "else /dev/ttyS(n-1)).")
+            .arg(tried);
+    case QSerialPort::PermissionError:
+        return QStringLiteral("cannot open %1: permission denied; add your user to the dialout group "
+                              "(sudo usermod -aG dialout $USER) and log in again.")
+            .arg(tried);
+    default:
+        return QStringLiteral("cannot open %1: %2.").arg(tried, port.errorString());
+    }
+}
+
+timespec Timespec(std::chrono::nanoseconds span)
+{
+    const auto ns = std::max<long long>(0, span.count());
+    return timespec{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+}
+
+} // namespace
+
+QString PortName(const QString& value)
+{
+    bool isNumber = false;
+    const int n = value.toInt(&isNumber);
+    return isNumber && n >= 1 ? PortLocation(n, QCoreApplication::applicationDirPath()) : value;
+}
+
+Line::Line(const QString& name, int baud, bool verbose) : name_(name), baud_(baud), verbose_(verbose)
+{
+    port_.setBaudRate(baud);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!OpenLine(port_, name))
+        throw Failure{kPortFailure, OpenFailure(name, port_)};
+}
+
+void Line::setBaud(int baud)
+{
+    if (!port_.setBaudRate(baud))
+        throw Failure{kPortFailure, QStringLiteral("%1 does not take %2 baud.").arg(name_).arg(baud)};
+    baud_ = baud;
+}
+
+void Line::vanished() const
+{
+    throw Failure{kPortFailure, QStringLiteral("the port %1 vanished; check the cable or adapter.").arg(name_)};
+}
+
+Line::Reply Line::exchange(std::span<const std::uint8_t> request, Clock::time_point deadline)
+{
+    const int fd = port_.handle();
+    tcflush(fd, TCIFLUSH);
+    if (verbose_)
+        std::fprintf(stderr, "> %s\n", qPrintable(Hex(request)));
+    if (::write(fd, request.data(), request.size()) != ssize_t(request.size()))
+        vanished();
+
+    Reply reply;
+    const auto silence = modbus::FrameSilence(baud_);
+    Clock::time_point lastByte{};
+    for (;;) {
+        const bool mayEnd = modbus::MayBeWholeReply(request, reply.bytes);
+        const Clock::time_point until = mayEnd ? std::min(deadline, lastByte + silence) : deadline;
+        const Clock::time_point now = Clock::now();
+        if (now >= until) {
+            reply.whole = mayEnd;
+            break;
+        }
+        pollfd waiting{fd, POLLIN, 0};
+        const timespec wait = Timespec(until - now);
+        const int ready = ppoll(&waiting, 1, &wait, nullptr);
+        if (ready < 0 && errno == EINTR) {
+            reply.interrupted = true;
+            break;
+        }
+        if (ready <= 0)
+            continue;
+        std::uint8_t buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0 && !(n < 0 && errno == EAGAIN))
+            vanished();
+        if (n > 0) {
+            reply.bytes.insert(reply.bytes.end(), buffer, buffer + n);
+            lastByte = Clock::now();
+        }
+    }
+    if (verbose_)
+        std::fprintf(stderr, "< %s%s\n", qPrintable(Hex(reply.bytes)), reply.whole ? "" : " (not whole)");
+    return reply;
+}

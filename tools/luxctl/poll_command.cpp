@@ -1,0 +1,182 @@
+// poll: the measurement query at a fixed period, each reading to the sinks.
+#include "luxctl/commands.h"
+#include "luxctl/invocation.h"
+#include "luxctl/line.h"
+#include "luxctl/reading_sinks.h"
+
+#include "protocol/reply_check.h"
+#include "protocol/requests.h"
+
+#include <QTemporaryFile>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+using Clock = Line::Clock;
+
+volatile std::sig_atomic_t stopped = 0;
+
+void OnStop(int) { stopped = 1; }
+
+// SIGINT and SIGTERM end the run: they break off any wait (no SA_RESTART),
+// and the run then ends in order, with its summary.
+void InstallStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Sleeps until `tick`; false when a stop signal came first.
+bool SleepUntil(Clock::time_point tick)
+{
+    // The steady clock is CLOCK_MONOTONIC.
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(tick.time_since_epoch()).count();
+    const timespec at{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+    while (!stopped) {
+        if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == 0)
+            return true;
+    }
+    return false;
+}
+
+struct Tally {
+    int good = 0;
+    int bad = 0;
+    int missed = 0;
+    int total() const { return good + bad + missed; }
+
+    void count(Reading::Status status)
+    {
+        switch (status) {
+        case Reading::Status::Good: ++good; break;
+        case Reading::Status::Bad: ++bad; break;
+        case Reading::Status::Missed: ++missed; break;
+        }
+    }
+
+    // `span`: from the first query to the last.
+    QString text(Clock::duration span) const
+    {
+        const double seconds = std::chrono::duration<double>(span).count();
+        return QStringLiteral("%1 good, %2 bad, %3 missed, %4 per second")
+            .arg(good)
+            .arg(bad)
+            .arg(missed)
+            .arg(seconds > 0 ? (total() - 1) / seconds : 0.0, 0, 'f', 2);
+    }
+};
+
+Reading::Status StatusOf(std::span<const std::uint8_t> request, const Line::Reply& reply)
+{
+    if (!reply.whole)
+        return Reading::Status::Missed;
+    return modbus::CheckReply(request, reply.bytes).ok() ? Reading::Status::Good : Reading::Status::Bad;
+}
+
+// The file readings go to: stdout, or one opened for writing.
+std::FILE* OpenOutput(const QString& path)
+{
+    if (path.isEmpty())
+        return stdout;
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
+    if (!file)
+        throw Failure{kBadUsage, QStringLiteral("cannot write %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+    return file;
+}
+
+} // namespace
+
+int RunPoll(const Invocation& invocation)
+{
+    const QCommandLineParser& parser = *invocation.parser;
+    const std::chrono::milliseconds period(invocation.number(QStringLiteral("period"), 1000, 50, 60'000));
+    const int count = invocation.number(QStringLiteral("count"), 0, 1, 1'000'000'000);
+    const std::chrono::seconds duration(invocation.number(QStringLiteral("duration"), 0, 1, 100'000'000));
+    const QString outputPath = parser.value(QStringLiteral("output"));
+    const QString chartPath = parser.value(QStringLiteral("chart"));
+    if (!invocation.arguments.isEmpty())
+        throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
+
+    Line line = invocation.openLine();
+    std::FILE* output = OpenOutput(outputPath);
+    ReadingSinks sinks;
+    sinks.push_back(FormattedReadings(invocation.format, output));
+    // The chart is drawn from a CSV log: the output when it is one, else a
+    // temporary file kept beside it.
+    QTemporaryFile chartLog;
+    std::FILE* chartFile = nullptr;
+    QString chartCsv = outputPath;
+    if (!chartPath.isEmpty() && (outputPath.isEmpty() || invocation.format != Format::Csv)) {
+        if (!chartLog.open())
+            throw Failure{kBadUsage, QStringLiteral("cannot make a temporary file for the chart's log.")};
+        chartCsv = chartLog.fileName();
+        chartFile = OpenOutput(chartCsv);
+        sinks.push_back(FormattedReadings(Format::Csv, chartFile));
+    }
+
+    const bool live = isatty(STDERR_FILENO);
+    const modbus::Frame request = modbus::ReadRequest(invocation.station, modbus::kReadHoldingRegisters, 0, 1);
+    const std::chrono::milliseconds wait = std::min(period, invocation.timeout);
+    std::optional<Failure> vanished;
+    Tally tally;
+    InstallStopSignals();
+    const Clock::time_point start = Clock::now();
+    Clock::time_point lastTick = start;
+    for (long long k = 0; count == 0 || k < count; ++k) {
+        const Clock::time_point tick = start + k * period;
+        if (duration.count() > 0 && tick >= start + duration)
+            break;
+        if (!SleepUntil(tick))
+            break;
+        lastTick = tick;
+        Reading reading;
+        reading.time = QDateTime::currentDateTime();
+        reading.station = invocation.station;
+        Line::Reply reply;
+        try {
+            reply = line.exchange(request, tick + wait);
+        } catch (const Failure& failure) {
+            vanished = failure;
+            break;
+        }
+        if (reply.interrupted)
+            break;
+        reading.status = StatusOf(request, reply);
+        if (reading.status == Reading::Status::Good)
+            reading.lux = modbus::ReplyRegisters(reply.bytes).front();
+        for (const auto& sink : sinks)
+            sink->take(reading);
+        tally.count(reading.status);
+        if (live) {
+            const QString last = reading.lux ? QStringLiteral("%1 lux").arg(*reading.lux) : StatusName(reading.status);
+            std::fprintf(stderr, "\r\033[K%s | %s", qPrintable(last), qPrintable(tally.text(lastTick - start)));
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::fprintf(stderr, "%spoll: %d readings in %.1f s: %s\n", live ? "\r\033[K" : "", tally.total(), seconds,
+                 qPrintable(tally.text(lastTick - start)));
+    if (output != stdout)
+        std::fclose(output);
+    if (chartFile)
+        std::fclose(chartFile);
+
+    if (!chartPath.isEmpty() && tally.total() > 0) {
+        const int drawn = RunChartProgram({chartCsv, QStringLiteral("-o"), chartPath});
+        if (drawn != kSuccess)
+            return drawn;
+    }
+    if (vanished)
+        throw *vanished;
+    if (tally.good > 0)
+        return kSuccess;
+    return tally.bad > 0 ? kBadReply : kTimeout;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "luxctl/output.h"
+#include "luxctl/reading.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+// Where a poll's readings go: each sink is given every reading as it is
+// taken (the terminal or a file in a format, a broker).
+class ReadingSink {
+public:
+    virtual ~ReadingSink() = default;
+    virtual void take(const Reading& reading) = 0;
+};
+
+using ReadingSinks = std::vector<std::unique_ptr<ReadingSink>>;
+
+// The readings as lines in `format` on `file`, each flushed as it is written;
+// CSV with its header first.
+std::unique_ptr<ReadingSink> FormattedReadings(Format format, std::FILE* file);

@@ -1,0 +1,125 @@
+// scan: find sensors whose address or baud rate nobody wrote down.
+#include "luxctl/checked_reply.h"
+#include "luxctl/commands.h"
+#include "luxctl/invocation.h"
+
+#include "protocol/replies.h"
+#include "protocol/reply_check.h"
+#include "protocol/requests.h"
+
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The rates the window offers, 9600 first, then two slower ones sensors
+// are often left at.
+const QString kDefaultBauds = QStringLiteral("9600,4800,14400,19200,2400,1200");
+
+std::vector<int> Bauds(const QString& list)
+{
+    std::vector<int> bauds;
+    for (const QString& each : list.split(u','))
+        bauds.push_back(NumberArgument(each.trimmed(), QStringLiteral("--bauds"), 50, 4'000'000));
+    return bauds;
+}
+
+// "1-247", "9", "1-10,20": the stations in order.
+std::vector<int> Stations(const QString& range)
+{
+    std::vector<int> stations;
+    for (const QString& part : range.split(u',')) {
+        const QStringList ends = part.split(u'-');
+        if (ends.size() > 2)
+            throw Failure{kBadUsage, QStringLiteral("--stations takes ranges such as 1-247 or 1-10,20, not '%1'.").arg(range)};
+        const int low = NumberArgument(ends.first().trimmed(), QStringLiteral("--stations"), 1, 247);
+        const int high = NumberArgument(ends.last().trimmed(), QStringLiteral("--stations"), low, 247);
+        for (int station = low; station <= high; ++station)
+            stations.push_back(station);
+    }
+    return stations;
+}
+
+// On a terminal: the baud, the station and the finds so far, on stderr.
+class Progress {
+public:
+    Progress(std::size_t steps) : live_(isatty(STDERR_FILENO)), steps_(steps) {}
+    ~Progress()
+    {
+        if (live_)
+            std::fputs("\r\033[K", stderr);
+    }
+
+    void show(int baud, const QString& what, int found)
+    {
+        if (!live_)
+            return;
+        constexpr int kWidth = 30;
+        const int filled = int(kWidth * ++done_ / std::max<std::size_t>(steps_, 1));
+        std::fprintf(stderr, "\r\033[K[%s%s] %d baud, %s, found %d", QByteArray(filled, '#').constData(),
+                     QByteArray(kWidth - filled, '.').constData(), baud, qPrintable(what), found);
+    }
+
+private:
+    bool live_;
+    std::size_t steps_;
+    std::size_t done_ = 0;
+};
+
+} // namespace
+
+int RunScan(const Invocation& invocation)
+{
+    const QCommandLineParser& parser = *invocation.parser;
+    const std::vector<int> bauds = Bauds(parser.isSet(QStringLiteral("bauds")) ? parser.value(QStringLiteral("bauds")) : kDefaultBauds);
+    const bool byStation = parser.isSet(QStringLiteral("stations"));
+    const std::vector<int> stations = byStation ? Stations(parser.value(QStringLiteral("stations"))) : std::vector<int>{};
+    const bool first = parser.isSet(QStringLiteral("first"));
+    if (!invocation.arguments.isEmpty())
+        throw Failure{kBadUsage, QStringLiteral("scan takes no arguments; see 'luxctl scan --help'.")};
+
+    Line line = invocation.openLine();
+    RecordOutput output(invocation.format, {QStringLiteral("station"), QStringLiteral("baud")});
+    Progress progress(bauds.size() * std::max<std::size_t>(stations.size(), 1));
+    int found = 0;
+    std::vector<int> crowded; // rates at which more than one sensor answered the address read
+    const auto report = [&](int station, int baud) {
+        ++found;
+        output.write({{"station", station}, {"baud", baud}}, QStringLiteral("station %1 at %2 baud").arg(station).arg(baud));
+    };
+
+    for (int baud : bauds) {
+        line.setBaud(baud);
+        if (!byStation) {
+            progress.show(baud, QStringLiteral("address read"), found);
+            const modbus::Frame request = modbus::AddressReadRequest();
+            const Outcome outcome = Ask(line, request, invocation.timeout);
+            if (!outcome.timedOut() && modbus::CheckReply(request, outcome.reply.bytes).ok())
+                report(*modbus::AddressInReply(outcome.reply.bytes), baud);
+            else if (!outcome.reply.bytes.empty())
+                crowded.push_back(baud);
+        }
+        for (int station : stations) {
+            progress.show(baud, QStringLiteral("station %1").arg(station), found);
+            const modbus::Frame request = modbus::ReadRequest(std::uint8_t(station), modbus::kReadHoldingRegisters, 0, 1);
+            const Outcome outcome = Ask(line, request, invocation.timeout);
+            const modbus::ReplyVerdict verdict = modbus::CheckReply(request, outcome.reply.bytes);
+            // An exception reply is a sensor too, one that refuses register 0.
+            if (!outcome.timedOut() && (verdict.ok() || verdict.fault == modbus::ReplyFault::Exception))
+                report(station, baud);
+            if (first && found > 0)
+                break;
+        }
+        if (first && found > 0)
+            break;
+    }
+    for (int baud : crowded)
+        std::fprintf(stderr, "luxctl: more than one sensor answered the address read at %d baud; find each with "
+                             "'luxctl scan --bauds %d --stations 1-247'.\n", baud, baud);
+    if (found > 0)
+        return kSuccess;
+    if (!crowded.empty())
+        return kBadReply;
+    throw Failure{kTimeout, QStringLiteral("no sensor answered; check the wiring and the port, or scan other rates with --bauds.")};
+}
