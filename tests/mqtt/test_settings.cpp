@@ -183,7 +183,8 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, error);
         QCommandLineParser parser;
-        AddMqttOptions(parser);
+        for (const char* name : {"mqtt", "topic", "qos", "client-id"}) // as luxctl poll has them
+            parser.addOption(QCommandLineOption(name, {}, "value"));
         QVERIFY(parser.parse(QStringList{"luxctl"} + arguments));
         QTemporaryDir state;
         QProcessEnvironment environment;
@@ -199,6 +200,22 @@ private slots:
             QCOMPARE(setup.settings.clientId, "line2");
             QCOMPARE(setup.settings.queueFile, state.filePath("mqtt.queue"));
         }
+    }
+
+    void configGoesBeforeTheCommandLine()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write("port = /dev/ttyUSB0\nbroker = mqtt://localhost\n");
+        file.flush();
+        const QString path = file.fileName();
+        QString error;
+        const QStringList expected{"--port", "/dev/ttyUSB0", "--mqtt", "mqtt://localhost", "--port", "/dev/ttyS1"};
+        QCOMPARE(*ArgumentsWithConfig({"--config", path, "--port", "/dev/ttyS1"}, &error), expected);
+        QCOMPARE(*ArgumentsWithConfig({"--config=" + path, "--port", "/dev/ttyS1"}, &error), expected);
+        QCOMPARE(*ArgumentsWithConfig({"--count", "3"}, &error), QStringList({"--count", "3"}));
+        QVERIFY(!ArgumentsWithConfig({"--config", path + ".gone"}, &error));
+        QVERIFY(error.contains(".gone"));
     }
 
     void queueFilePlace()

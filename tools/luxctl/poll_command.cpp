@@ -2,11 +2,14 @@
 #include "luxctl/commands.h"
 #include "luxctl/invocation.h"
 #include "luxctl/line.h"
+#include "luxctl/mqtt/mqtt_options.h"
+#include "luxctl/mqtt/publisher.h"
 #include "luxctl/reading_sinks.h"
 
 #include "protocol/reply_check.h"
 #include "protocol/requests.h"
 
+#include <QProcessEnvironment>
 #include <QTemporaryFile>
 
 #include <csignal>
@@ -93,6 +96,33 @@ std::FILE* OpenOutput(const QString& path)
     return file;
 }
 
+// The readings to a broker (--mqtt), each after its row in the log.
+class BrokerSink : public ReadingSink {
+public:
+    explicit BrokerSink(MqttPublisher& publisher) : publisher_(publisher) {}
+    void take(const Reading& reading) override { publisher_.publish(reading); }
+
+private:
+    MqttPublisher& publisher_;
+};
+
+// The publisher --mqtt asks for, or nullptr without it.
+std::unique_ptr<MqttPublisher> OpenPublisher(const QCommandLineParser& parser, const QString& outputPath)
+{
+    const MqttSetup setup = MqttSetupFrom(parser, outputPath, QProcessEnvironment::systemEnvironment());
+    switch (setup.outcome) {
+    case MqttSetup::Outcome::NotAsked: return nullptr;
+    case MqttSetup::Outcome::BadUsage: throw Failure{kBadUsage, setup.error};
+    case MqttSetup::Outcome::BadBroker: throw Failure{kBrokerFailure, setup.error};
+    case MqttSetup::Outcome::Ready: break;
+    }
+    QString error;
+    auto publisher = MqttPublisher::Create(setup.settings, &error);
+    if (!publisher)
+        throw Failure{kBrokerFailure, error};
+    return publisher;
+}
+
 } // namespace
 
 int RunPoll(const Invocation& invocation)
@@ -106,6 +136,7 @@ int RunPoll(const Invocation& invocation)
     if (!invocation.arguments.isEmpty())
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
 
+    const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(parser, outputPath);
     Line line = invocation.openLine();
     std::FILE* output = OpenOutput(outputPath);
     ReadingSinks sinks;
@@ -122,11 +153,13 @@ int RunPoll(const Invocation& invocation)
         chartFile = OpenOutput(chartCsv);
         sinks.push_back(FormattedReadings(Format::Csv, chartFile));
     }
+    if (publisher)
+        sinks.push_back(std::make_unique<BrokerSink>(*publisher));
 
     const bool live = isatty(STDERR_FILENO);
     const modbus::Frame request = modbus::ReadRequest(invocation.station, modbus::kReadHoldingRegisters, 0, 1);
     const std::chrono::milliseconds wait = std::min(period, invocation.timeout);
-    std::optional<Failure> vanished;
+    std::optional<Failure> cutShort; // the port vanished, or the broker cannot be used
     Tally tally;
     InstallStopSignals();
     const Clock::time_point start = Clock::now();
@@ -145,7 +178,7 @@ int RunPoll(const Invocation& invocation)
         try {
             reply = line.exchange(request, tick + wait);
         } catch (const Failure& failure) {
-            vanished = failure;
+            cutShort = failure;
             break;
         }
         if (reply.interrupted)
@@ -156,6 +189,10 @@ int RunPoll(const Invocation& invocation)
         for (const auto& sink : sinks)
             sink->take(reading);
         tally.count(reading.status);
+        if (publisher && !publisher->failure().isEmpty()) {
+            cutShort = Failure{kBrokerFailure, publisher->failure()};
+            break;
+        }
         if (live) {
             const QString last = reading.lux ? QStringLiteral("%1 lux").arg(*reading.lux) : StatusName(reading.status);
             std::fprintf(stderr, "\r\033[K%s | %s", qPrintable(last), qPrintable(tally.text(lastTick - start)));
@@ -174,8 +211,8 @@ int RunPoll(const Invocation& invocation)
         if (drawn != kSuccess)
             return drawn;
     }
-    if (vanished)
-        throw *vanished;
+    if (cutShort)
+        throw *cutShort;
     if (tally.good > 0)
         return kSuccess;
     return tally.bad > 0 ? kBadReply : kTimeout;

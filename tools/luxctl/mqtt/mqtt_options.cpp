@@ -5,54 +5,30 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-const QCommandLineOption kMqtt(QStringLiteral("mqtt"),
-                               QStringLiteral("Publish every reading to the MQTT broker at URL (mqtt://host:port). "
-                                              "The login, if any, comes from LUXCTL_MQTT_USER and "
-                                              "LUXCTL_MQTT_PASSWORD or LUXCTL_MQTT_PASSWORD_FILE."),
-                               QStringLiteral("URL"));
-const QCommandLineOption kTopic(QStringLiteral("topic"),
-                                QStringLiteral("The prefix of the topics published: PREFIX/<station>/reading, "
-                                               "PREFIX/<station>/lux, PREFIX/status, PREFIX/dropped."),
-                                QStringLiteral("PREFIX"), QStringLiteral("luxtool"));
-const QCommandLineOption kQos(QStringLiteral("qos"),
-                              QStringLiteral("1: every reading is kept until the broker acknowledged it (default); "
-                                             "0: at most once."),
-                              QStringLiteral("0|1"), QStringLiteral("1"));
-const QCommandLineOption kClientId(QStringLiteral("client-id"),
-                                   QStringLiteral("The client id at the broker (default: one made up)."),
-                                   QStringLiteral("ID"));
-
-} // namespace
-
-void AddMqttOptions(QCommandLineParser& parser)
-{
-    parser.addOptions({kMqtt, kTopic, kQos, kClientId});
-}
-
 MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile,
                         const QProcessEnvironment& environment)
 {
     MqttSetup setup;
-    if (!parser.isSet(kMqtt))
+    if (!parser.isSet(QStringLiteral("mqtt")))
         return setup;
     const auto fail = [&setup](MqttSetup::Outcome outcome, const QString& error) {
         setup.outcome = outcome;
         setup.error = error;
         return setup;
     };
-    const QString qos = parser.value(kQos);
+    const QString qos = parser.isSet(QStringLiteral("qos")) ? parser.value(QStringLiteral("qos")) : QStringLiteral("1");
     if (qos != u"0" && qos != u"1")
         return fail(MqttSetup::Outcome::BadUsage, QStringLiteral("--qos takes 0 or 1, not %1.").arg(qos));
-    const QString topic = parser.value(kTopic);
+    const QString topic =
+        parser.isSet(QStringLiteral("topic")) ? parser.value(QStringLiteral("topic")) : QStringLiteral("luxtool");
     if (topic.isEmpty() || topic.contains(u'+') || topic.contains(u'#'))
         return fail(MqttSetup::Outcome::BadUsage,
                     QStringLiteral("--topic takes a topic prefix without + or #, not \"%1\".").arg(topic));
-    const auto broker = ParseBrokerUrl(parser.value(kMqtt));
+    const QString url = parser.value(QStringLiteral("mqtt"));
+    const auto broker = ParseBrokerUrl(url);
     if (!broker)
         return fail(MqttSetup::Outcome::BadBroker,
-                    QStringLiteral("The broker URL \"%1\" is not of the form mqtt://host:port.").arg(parser.value(kMqtt)));
+                    QStringLiteral("The broker URL \"%1\" is not of the form mqtt://host:port.").arg(url));
     QString error;
     const auto credentials = CredentialsFrom(environment, &error);
     if (!credentials)
@@ -62,7 +38,7 @@ MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile
     setup.settings.broker = *broker;
     setup.settings.topic = topic;
     setup.settings.qos = qos.toInt();
-    setup.settings.clientId = parser.value(kClientId);
+    setup.settings.clientId = parser.value(QStringLiteral("client-id"));
     setup.settings.credentials = *credentials;
     setup.settings.queueFile = QueueFileFor(logFile, setup.settings.clientId, environment);
     QDir().mkpath(QFileInfo(setup.settings.queueFile).absolutePath());

@@ -8,18 +8,13 @@
 
 #include <optional>
 
-// The options of `luxctl poll` that publish its readings:
+// The options of `luxctl poll` that publish its readings, read from its
+// parser by name:
 //   --mqtt URL         the broker, mqtt://host:port
 //   --topic PREFIX     the prefix of every topic (default "luxtool")
 //   --qos 0|1          default 1: nothing lost
 //   --client-id ID     default: one the library makes up
 // The login comes from the environment (see credentials.h).
-//
-// How poll uses them: AddMqttOptions() beside its own options; after parsing,
-// PublisherSettingsFrom(); with settings, MqttPublisher::Create(), then
-// publish() for every reading (after its CSV row is written), and end the run
-// with exit code 3 when the publisher signals failed().
-void AddMqttOptions(QCommandLineParser& parser);
 
 struct MqttSetup {
     enum class Outcome { NotAsked, Ready, BadUsage, BadBroker };

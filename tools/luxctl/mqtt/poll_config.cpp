@@ -9,13 +9,14 @@
 namespace {
 
 // Setting in the file -> the option of `luxctl poll`.
-constexpr std::array<std::pair<const char*, const char*>, 10> kSettings{{
+constexpr std::array<std::pair<const char*, const char*>, 11> kSettings{{
     {"port", "--port"},
     {"baud", "--baud"},
     {"station", "--station"},
     {"period", "--period"},
     {"timeout", "--timeout"},
     {"log", "--output"},
+    {"format", "--format"},
     {"broker", "--mqtt"},
     {"topic", "--topic"},
     {"qos", "--qos"},
@@ -79,6 +80,30 @@ std::optional<QStringList> ReadPollConfig(const QString& path, QString* error)
     if (!arguments)
         *error = path + QStringLiteral(", ") + lineError;
     return arguments;
+}
+
+std::optional<QStringList> ArgumentsWithConfig(const QStringList& arguments, QString* error)
+{
+    static const QString kOption = QStringLiteral("--config");
+    QStringList rest = arguments;
+    QString path;
+    for (qsizetype index = 0; index < rest.size(); ++index) {
+        if (rest[index] == kOption && index + 1 < rest.size()) {
+            path = rest.takeAt(index + 1);
+            rest.removeAt(index);
+            break;
+        }
+        if (rest[index].startsWith(kOption + u'=')) {
+            path = rest.takeAt(index).mid(kOption.size() + 1);
+            break;
+        }
+    }
+    if (path.isEmpty())
+        return arguments;
+    auto settings = ReadPollConfig(path, error);
+    if (!settings)
+        return std::nullopt;
+    return *settings + rest;
 }
 
 QString QueueFileFor(const QString& logFile, const QString& clientId, const QProcessEnvironment& environment)

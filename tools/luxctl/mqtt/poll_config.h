@@ -22,6 +22,11 @@ std::optional<QStringList> PollConfigArguments(const QString& text, QString* err
 // The same read from a file; *error also when the file cannot be read.
 std::optional<QStringList> ReadPollConfig(const QString& path, QString* error);
 
+// A command line with "--config FILE" (or "--config=FILE") in it: the
+// settings of FILE first, then the rest of the command line. Without it the
+// command line as it is.
+std::optional<QStringList> ArgumentsWithConfig(const QStringList& arguments, QString* error);
+
 // Where the readings not yet delivered to the broker wait: the state
 // directory the service manager gives ($STATE_DIRECTORY), else beside the
 // CSV log, else in the user's state directory under the client id.

@@ -3,6 +3,7 @@
 #include "luxctl/mqtt/reading_json.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 
 #include <mosquitto.h>
@@ -13,7 +14,8 @@
 namespace {
 
 constexpr int kKeepAliveSeconds = 30;
-constexpr int kLongestRetrySeconds = 8;
+constexpr int kLongestRetrySeconds = 4;
+constexpr int kFinishingMs = 2000;
 // Readings on the wire at once; the rest wait in the queue file, where the
 // bound and the order are ours.
 constexpr std::size_t kAwaitingAckAtMost = 100;
@@ -63,6 +65,14 @@ MqttPublisher::MqttPublisher(const PublisherSettings& settings, std::unique_ptr<
 
 MqttPublisher::~MqttPublisher()
 {
+    // What the broker has yet to acknowledge gets a moment: left in the queue,
+    // the next run would send it a second time.
+    const QDeadlineTimer deadline(kFinishingMs);
+    while (connected_ && outbox_->size() > 0 && !deadline.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        sendWaiting();
+    }
     {
         const std::lock_guard lock(stopMutex_);
         stopping_ = true;

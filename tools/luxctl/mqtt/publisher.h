@@ -47,7 +47,9 @@ class MqttPublisher : public QObject {
 public:
     // nullptr with *error set when the queue file cannot be written.
     static std::unique_ptr<MqttPublisher> Create(const PublisherSettings& settings, QString* error);
-    ~MqttPublisher() override; // says "offline" and disconnects
+    // Waits up to 2 s for what the broker has not acknowledged yet, then says
+    // "offline" and disconnects.
+    ~MqttPublisher() override;
 
     // Also takes in what the network thread reported since the last call, so
     // a poll that sleeps between its ticks without an event loop is served
