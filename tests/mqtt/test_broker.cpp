@@ -50,7 +50,8 @@ TestBroker::TestBroker(const QString& user, const QString& password) : port_(Fre
     QByteArray config = "listener " + QByteArray::number(port_) + " 127.0.0.1\n"
                         "persistence true\n"
                         "persistence_location " + directory_.path().toUtf8() + "/\n"
-                        "user root\n"; // as root it would switch to a user that cannot read this directory
+                        "user root\n" // as root it would switch to a user that cannot read this directory
+                        "log_type error\nlog_type warning\n";
     if (user.isEmpty()) {
         config += "allow_anonymous true\n";
     } else {
@@ -136,7 +137,7 @@ void TestSubscriber::MessageCallback(mosquitto*, void* self, const mosquitto_mes
     const std::lock_guard lock(subscriber->mutex_);
     subscriber->messages_.append({QByteArray(message->topic),
                                   QByteArray(static_cast<const char*>(message->payload), message->payloadlen),
-                                  message->retain});
+                                  message->retain, QDateTime::currentDateTime()});
 }
 
 QList<TestSubscriber::Message> TestSubscriber::messages() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -25,6 +26,7 @@ public:
     void stop();
     QString url() const;
     quint16 port() const { return port_; }
+    qint64 pid() const { return process_.processId(); }
 
 private:
     QTemporaryDir directory_;
@@ -40,6 +42,7 @@ public:
         QByteArray topic;
         QByteArray payload;
         bool retained;
+        QDateTime received;
     };
 
     TestSubscriber(quint16 port, const QString& prefix);
