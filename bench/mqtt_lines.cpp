@@ -3,7 +3,9 @@
 // mosquitto, with one subscriber taking everything. Prints the CPU and memory
 // of the pollers and the broker, the readings lost, and the time from each
 // request to its message at the subscriber.
-//   bench_mqtt_lines [--lines N] [--period MS] [--seconds S]
+//   bench_mqtt_lines [--lines N] [--period MS] [--seconds S] [--bare]
+// --bare: the simulators answer at once rather than at 9600 baud's pace, so
+// the time to the subscriber is the poller's and the broker's alone.
 #include "process_facts.h"
 #include "samples.h"
 #include "test_broker.h"
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
     const int lineCount = OptionValue(arguments, "--lines", 16);
     const int periodMs = OptionValue(arguments, "--period", 50);
     const int seconds = OptionValue(arguments, "--seconds", 60);
+    const bool bare = arguments.contains("--bare");
 
     TestBroker broker;
     if (!broker.start()) {
@@ -70,7 +73,7 @@ int main(int argc, char** argv)
     for (int index = 0; index < lineCount; ++index) {
         Line& line = lines[index];
         line.simulator = std::make_unique<QProcess>();
-        line.simulator->start(LUXSIM_PROGRAM, {"--baud", "9600"});
+        line.simulator->start(LUXSIM_PROGRAM, {"--baud", bare ? "0" : "9600"});
         line.simulator->waitForReadyRead(5000);
         const QString device = QString::fromLocal8Bit(line.simulator->readLine()).trimmed();
         line.log = directory.filePath(QStringLiteral("line%1.csv").arg(index + 1));
@@ -139,7 +142,8 @@ int main(int argc, char** argv)
     for (Line& line : lines)
         line.simulator->waitForFinished(3000);
 
-    std::printf("%d lines at %d ms for %d s, one broker (mosquitto), QoS 1\n", lineCount, periodMs, seconds);
+    std::printf("%d lines at %d ms for %d s (%s), one broker (mosquitto), QoS 1\n", lineCount, periodMs, seconds,
+                bare ? "bare lines" : "9600 baud");
     std::printf("  readings taken          %ld\n", taken);
     std::printf("  readings received       %ld\n", received);
     std::printf("  lost                    %ld\n", taken - received);

@@ -29,7 +29,7 @@ QStringList RowsOf(const QList<QByteArray>& payloads)
     for (const QByteArray& payload : payloads) {
         const QJsonObject reading = QJsonDocument::fromJson(payload).object();
         const QJsonValue lux = reading.value("lux");
-        rows << reading.value("time").toString() + u',' + (lux.isNull() ? QString() : QString::number(lux.toInt()))
+        rows << reading.value("time").toString() + u',' + (lux.isUndefined() ? QString() : QString::number(lux.toInt()))
                     + u',' + reading.value("status").toString();
     }
     return rows;
@@ -102,7 +102,7 @@ private slots:
         QTest::addColumn<QByteArray>("says");
         QTest::newRow("bad URL") << "localhost:1883" << false << QByteArray("is not of the form mqtt://host:port");
         QTest::newRow("unknown host") << "mqtt://no-such-broker.invalid" << false
-                                      << QByteArray("Cannot find the broker host no-such-broker.invalid");
+                                      << QByteArray("cannot find the broker host no-such-broker.invalid");
         QTest::newRow("refused login") << "" << true << QByteArray("refused the connection");
     }
 

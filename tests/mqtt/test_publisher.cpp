@@ -2,7 +2,7 @@
 // survives an outage of the broker and a restart of the poller, and the
 // errors an operator must see.
 #include "luxctl/mqtt/publisher.h"
-#include "luxctl/mqtt/reading_json.h"
+#include "luxctl/reading_json.h"
 #include "test_broker.h"
 
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 #include "luxctl/mqtt/credentials.h"
 #include "luxctl/mqtt/mqtt_options.h"
 #include "luxctl/mqtt/poll_config.h"
-#include "luxctl/mqtt/reading_json.h"
+#include "luxctl/reading_json.h"
 
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("good") << int(Reading::Status::Good) << 65535
                               << QByteArray(R"({"lux":65535,"station":7,"status":"good","time":"2026-12-31T10:54:29.123+01:00"})");
         QTest::newRow("missed") << int(Reading::Status::Missed) << -1
-                                << QByteArray(R"({"lux":null,"station":7,"status":"missed","time":"2026-12-31T10:54:29.123+01:00"})");
+                                << QByteArray(R"({"station":7,"status":"missed","time":"2026-12-31T10:54:29.123+01:00"})");
     }
 
     void readingJsonRoundTrips()
@@ -174,7 +174,7 @@ private slots:
         QTest::newRow("wildcard topic") << QStringList{"--mqtt", "mqtt://localhost", "--topic", "plant/#"}
                                         << int(Outcome::BadUsage) << "--topic takes a topic prefix";
         QTest::newRow("bad URL") << QStringList{"--mqtt", "localhost:1883"} << int(Outcome::BadBroker)
-                                 << "The broker URL \"localhost:1883\" is not of the form mqtt://host:port.";
+                                 << "the broker URL \"localhost:1883\" is not of the form mqtt://host:port.";
     }
 
     void pollOptions()

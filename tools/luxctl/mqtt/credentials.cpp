@@ -9,7 +9,7 @@ std::optional<Credentials> CredentialsFrom(const QProcessEnvironment& environmen
     if (credentials.password.isEmpty() && !passwordFile.isEmpty()) {
         QFile file(passwordFile);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            *error = QStringLiteral("Cannot read the broker password from %1 (%2): check %3.")
+            *error = QStringLiteral("cannot read the broker password from %1 (%2): check %3.")
                          .arg(passwordFile, file.errorString(), QLatin1String(kPasswordFileVariable));
             return std::nullopt;
         }

@@ -28,7 +28,7 @@ MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile
     const auto broker = ParseBrokerUrl(url);
     if (!broker)
         return fail(MqttSetup::Outcome::BadBroker,
-                    QStringLiteral("The broker URL \"%1\" is not of the form mqtt://host:port.").arg(url));
+                    QStringLiteral("the broker URL \"%1\" is not of the form mqtt://host:port.").arg(url));
     QString error;
     const auto credentials = CredentialsFrom(environment, &error);
     if (!credentials)

@@ -1,6 +1,6 @@
 #include "luxctl/mqtt/outbox.h"
 
-#include "luxctl/mqtt/reading_json.h"
+#include "luxctl/reading_json.h"
 
 #include <QSaveFile>
 
@@ -32,7 +32,7 @@ std::unique_ptr<Outbox> Outbox::Open(const QString& path, std::size_t limit, QSt
     std::unique_ptr<Outbox> outbox(new Outbox(path, limit));
     outbox->load();
     if (!outbox->file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        *error = QStringLiteral("Cannot write the queue of unsent readings %1 (%2).")
+        *error = QStringLiteral("cannot write the queue of unsent readings %1 (%2).")
                      .arg(path, outbox->file_.errorString());
         return nullptr;
     }

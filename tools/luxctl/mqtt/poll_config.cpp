@@ -72,7 +72,7 @@ std::optional<QStringList> ReadPollConfig(const QString& path, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = QStringLiteral("Cannot read the settings file %1 (%2).").arg(path, file.errorString());
+        *error = QStringLiteral("cannot read the settings file %1 (%2).").arg(path, file.errorString());
         return std::nullopt;
     }
     QString lineError;

@@ -1,6 +1,6 @@
 #include "luxctl/mqtt/publisher.h"
 
-#include "luxctl/mqtt/reading_json.h"
+#include "luxctl/reading_json.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -167,7 +167,7 @@ void MqttPublisher::runNetwork()
     const QByteArray host = settings_.broker.host.toUtf8();
     int code = mosquitto_connect(mosq_, host.constData(), settings_.broker.port, kKeepAliveSeconds);
     if (code == MOSQ_ERR_EAI) {
-        const QString sentence = QStringLiteral("Cannot find the broker host %1: check the URL given with --mqtt.")
+        const QString sentence = QStringLiteral("cannot find the broker host %1: check the URL given with --mqtt.")
                                      .arg(settings_.broker.host);
         QMetaObject::invokeMethod(this, [this, sentence] { fail(sentence); }, Qt::QueuedConnection);
         waitBeforeRetry(-1);
@@ -221,7 +221,7 @@ void MqttPublisher::ConnectCallback(mosquitto* mosq, void* self, int code)
         QMetaObject::invokeMethod(publisher, [publisher] { publisher->onConnected(); }, Qt::QueuedConnection);
         return;
     }
-    const QString sentence = QStringLiteral("The broker at %1:%2 refused the connection (%3): check %4 and the password.")
+    const QString sentence = QStringLiteral("the broker at %1:%2 refused the connection (%3): check %4 and the password.")
                                  .arg(publisher->settings_.broker.host)
                                  .arg(publisher->settings_.broker.port)
                                  .arg(QString::fromUtf8(mosquitto_connack_string(code)),

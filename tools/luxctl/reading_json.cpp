@@ -1,16 +1,17 @@
-#include "luxctl/mqtt/reading_json.h"
+#include "luxctl/reading_json.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 QByteArray ReadingJson(const Reading& reading)
 {
-    const QJsonObject object{
+    QJsonObject object{
         {"time", ReadingTimeText(reading.time)},
         {"station", reading.station},
-        {"lux", reading.lux ? QJsonValue(*reading.lux) : QJsonValue(QJsonValue::Null)},
         {"status", StatusName(reading.status)},
     };
+    if (reading.lux)
+        object.insert(QStringLiteral("lux"), *reading.lux);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
