@@ -165,7 +165,8 @@ void MqttPublisher::fail(const QString& sentence)
 void MqttPublisher::runNetwork()
 {
     const QByteArray host = settings_.broker.host.toUtf8();
-    int code = mosquitto_connect(mosq_, host.constData(), settings_.broker.port, kKeepAliveSeconds);
+    // Not blocking while TCP tries an unreachable broker, so that stopping never waits for it.
+    int code = mosquitto_connect_async(mosq_, host.constData(), settings_.broker.port, kKeepAliveSeconds);
     if (code == MOSQ_ERR_EAI) {
         const QString sentence = QStringLiteral("cannot find the broker host %1: check the URL given with --mqtt.")
                                      .arg(settings_.broker.host);
