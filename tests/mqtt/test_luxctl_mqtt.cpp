@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 QStringList LogRows(const QString& path)
@@ -40,13 +42,19 @@ QStringList RowsOf(const QList<QByteArray>& payloads)
 class TestLuxctlMqtt : public QObject {
     Q_OBJECT
 
-    QTemporaryDir state_;
+    QTemporaryDir directory_;
+    QString state_; // this test's
+
+    QString statePath(const QString& name) const { return QDir(state_).filePath(name); }
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        // The queue goes where the service manager would put it.
-        qputenv("STATE_DIRECTORY", QFile::encodeName(state_.path()));
+        // The queue goes where the service manager would put it, one for each test.
+        state_ = directory_.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u'-'
+                                     + QString::fromLatin1(QTest::currentDataTag()));
+        QDir().mkpath(state_);
+        qputenv("STATE_DIRECTORY", QFile::encodeName(state_));
     }
 
     void readingsOnTheBrokerAreTheRowsOfTheLog()
@@ -55,7 +63,7 @@ private slots:
         QVERIFY(broker.start());
         const TestSubscriber subscriber(broker.port(), "plant/line1");
         Simulator sensor({"--baud", "9600"});
-        const QString log = state_.filePath("log.csv");
+        const QString log = statePath("log.csv");
         const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "5", "--format", "csv", "--output", log,
                                            "--mqtt",
                                            broker.url(), "--topic", "plant/line1", "--station", "1"}));
@@ -64,7 +72,7 @@ private slots:
         QVERIFY(subscriber.waitForPayloads("plant/line1/1/reading", 5));
         QCOMPARE(RowsOf(subscriber.payloadsOn("plant/line1/1/reading")), LogRows(log));
         QCOMPARE(subscriber.payloadsOn("plant/line1/status").last(), "offline"); // ended cleanly
-        QCOMPARE(QFileInfo(state_.filePath("mqtt.queue")).size(), 0); // nothing left to send
+        QCOMPARE(QFileInfo(statePath("mqtt.queue")).size(), 0); // nothing left to send
     }
 
     void theSettingsFileStandsForItsOptions()
@@ -73,8 +81,8 @@ private slots:
         QVERIFY(broker.start());
         const TestSubscriber subscriber(broker.port(), "plant/line2");
         Simulator sensor({"--baud", "9600", "--address", "7"});
-        const QString log = state_.filePath("line2.csv");
-        QFile config(state_.filePath("poll-line2.conf"));
+        const QString log = statePath("line2.csv");
+        QFile config(statePath("poll-line2.conf"));
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write(QStringLiteral("port = %1\nbaud = 9600\nstation = 7\nperiod = 50\nbroker = %2\n"
                                     "topic = plant/line2\nlog = %3\nformat = csv\n")
@@ -93,6 +101,46 @@ private slots:
         const Run refused = Luxctl({"poll", "--config", config.fileName(), "--count", "3"});
         QCOMPARE(refused.exitCode, 2);
         QVERIFY2(refused.err.contains("line 9: unknown setting \"speed\""), refused.err.constData());
+    }
+
+    void aPollerKilledDuringAnOutageSendsItsReadingsWhenRestarted()
+    {
+        TestBroker broker;
+        QVERIFY(broker.start());
+        const TestSubscriber subscriber(broker.port(), "plant/line3");
+        broker.stop();
+        Simulator sensor({"--baud", "9600"});
+        const QStringList publishing{"--period", "50", "--format", "csv", "--mqtt", broker.url(), "--topic", "plant/line3"};
+        const QString killedLog = statePath("killed.csv");
+        QProcess killed;
+        killed.start(LUXCTL_PROGRAM, On(sensor, QStringList{"poll", "--output", killedLog} + publishing));
+        QTRY_VERIFY(LogRows(killedLog).size() >= 10);
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        QVERIFY(killed.waitForFinished());
+
+        QVERIFY(broker.start());
+        const QString restartedLog = statePath("restarted.csv");
+        const Run restarted = Luxctl(On(sensor, QStringList{"poll", "--count", "2", "--output", restartedLog} + publishing));
+        QCOMPARE(restarted.exitCode, 0);
+        const QStringList taken = LogRows(killedLog) + LogRows(restartedLog);
+        QVERIFY(subscriber.waitForPayloads("plant/line3/1/reading", taken.size()));
+        QCOMPARE(RowsOf(subscriber.payloadsOn("plant/line3/1/reading")), taken);
+    }
+
+    void aKilledPollerLeavesItsWill()
+    {
+        TestBroker broker;
+        QVERIFY(broker.start());
+        const TestSubscriber subscriber(broker.port(), "plant/line4");
+        Simulator sensor({"--baud", "9600"});
+        QProcess poller;
+        poller.start(LUXCTL_PROGRAM, On(sensor, {"poll", "--period", "50", "--mqtt", broker.url(), "--topic", "plant/line4"}));
+        QVERIFY(subscriber.waitForPayloads("plant/line4/status", 1));
+        QCOMPARE(subscriber.payloadsOn("plant/line4/status").first(), "online");
+        ::kill(pid_t(poller.processId()), SIGKILL);
+        QVERIFY(poller.waitForFinished());
+        QVERIFY(subscriber.waitForPayloads("plant/line4/status", 2));
+        QCOMPARE(subscriber.payloadsOn("plant/line4/status").last(), "offline");
     }
 
     void aBrokerThatCannotBeUsedEndsTheRunWithStatus3_data()
@@ -116,7 +164,7 @@ private slots:
         qputenv("LUXCTL_MQTT_USER", "poller");
         qputenv("LUXCTL_MQTT_PASSWORD", "wrong");
         Simulator sensor({"--baud", "9600"});
-        const QString log = state_.filePath(QStringLiteral("%1.csv").arg(QTest::currentDataTag()));
+        const QString log = statePath(QStringLiteral("%1.csv").arg(QTest::currentDataTag()));
         const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "100", "--format", "csv", "--output",
                                            log, "--mqtt",
                                            withLogin ? broker.url() : url}));
