@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 
 namespace {
 
@@ -19,19 +20,19 @@ constexpr int kFinishingMs = 2000;
 // Readings on the wire at once; the rest wait in the queue file, where the
 // bound and the order are ours.
 constexpr std::size_t kAwaitingAckAtMost = 100;
+constexpr char kOnline[] = "online";
+constexpr char kOffline[] = "offline";
 
 void InitLibraryOnce()
 {
-    static const bool initialised = [] {
-        mosquitto_lib_init();
-        return true;
-    }();
-    (void)initialised;
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
-QByteArray Utf8OrNull(const QString& text)
+int Publish(mosquitto* mosq, const QByteArray& topic, const QByteArray& payload, int qos, bool retain,
+            int* messageId = nullptr)
 {
-    return text.isEmpty() ? QByteArray() : text.toUtf8();
+    return mosquitto_publish(mosq, messageId, topic.constData(), int(payload.size()), payload.constData(), qos, retain);
 }
 
 } // namespace
@@ -48,15 +49,18 @@ MqttPublisher::MqttPublisher(const PublisherSettings& settings, std::unique_ptr<
     : settings_(settings), outbox_(std::move(outbox))
 {
     InitLibraryOnce();
-    const QByteArray clientId = Utf8OrNull(settings_.clientId);
-    mosq_ = mosquitto_new(clientId.isEmpty() ? nullptr : clientId.constData(), true, this);
+    // The library takes a null pointer, not an empty text, for "none".
+    const auto orNull = [](const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); };
+    const QByteArray clientId = settings_.clientId.toUtf8();
+    mosq_ = mosquitto_new(orNull(clientId), true, this);
     mosquitto_threaded_set(mosq_, true);
     mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    if (!settings_.credentials.user.isEmpty())
-        mosquitto_username_pw_set(mosq_, settings_.credentials.user.toUtf8().constData(),
-                                  Utf8OrNull(settings_.credentials.password).constData());
+    const QByteArray user = settings_.credentials.user.toUtf8();
+    const QByteArray password = settings_.credentials.password.toUtf8();
+    if (!user.isEmpty())
+        mosquitto_username_pw_set(mosq_, user.constData(), orNull(password));
     const QByteArray status = topic(QStringLiteral("status"));
-    mosquitto_will_set(mosq_, status.constData(), 7, "offline", settings_.qos, true);
+    mosquitto_will_set(mosq_, status.constData(), int(qstrlen(kOffline)), kOffline, settings_.qos, true);
     mosquitto_connect_callback_set(mosq_, ConnectCallback);
     mosquitto_disconnect_callback_set(mosq_, DisconnectCallback);
     mosquitto_publish_callback_set(mosq_, PublishCallback);
@@ -102,17 +106,13 @@ void MqttPublisher::sendWaiting()
             return;
         const Reading& reading = next->reading;
         const QString station = QString::number(reading.station);
-        const QByteArray json = ReadingJson(reading);
         int messageId = 0;
-        if (mosquitto_publish(mosq_, &messageId, topic(station + QStringLiteral("/reading")).constData(), int(json.size()),
-                              json.constData(), settings_.qos, false)
+        if (Publish(mosq_, topic(station + QStringLiteral("/reading")), ReadingJson(reading), settings_.qos, false,
+                    &messageId)
             != MOSQ_ERR_SUCCESS)
             return; // the connection just went: the reading waits for the next one
-        if (reading.lux) {
-            const QByteArray lux = QByteArray::number(*reading.lux);
-            mosquitto_publish(mosq_, nullptr, topic(station + QStringLiteral("/lux")).constData(), int(lux.size()),
-                              lux.constData(), settings_.qos, true);
-        }
+        if (reading.lux)
+            Publish(mosq_, topic(station + QStringLiteral("/lux")), QByteArray::number(*reading.lux), settings_.qos, true);
         const std::uint64_t id = next->id;
         outbox_->markHandedOut();
         if (settings_.qos == 0)
@@ -125,9 +125,8 @@ void MqttPublisher::sendWaiting()
 void MqttPublisher::onConnected()
 {
     connected_ = true;
-    const QByteArray dropped = QByteArray::number(static_cast<qulonglong>(outbox_->dropped()));
-    mosquitto_publish(mosq_, nullptr, topic(QStringLiteral("dropped")).constData(), int(dropped.size()),
-                      dropped.constData(), settings_.qos, true);
+    Publish(mosq_, topic(QStringLiteral("dropped")), QByteArray::number(static_cast<qulonglong>(outbox_->dropped())),
+            settings_.qos, true);
     emit connectedChanged(true);
     sendWaiting();
 }
@@ -168,7 +167,7 @@ void MqttPublisher::runNetwork()
     // Not blocking while TCP tries an unreachable broker, so that stopping never waits for it.
     int code = mosquitto_connect_async(mosq_, host.constData(), settings_.broker.port, kKeepAliveSeconds);
     if (code == MOSQ_ERR_EAI) {
-        const QString sentence = QStringLiteral("cannot find the broker host %1: check the URL given with --mqtt.")
+        const QString sentence = QStringLiteral("cannot find the broker host %1: check the broker's URL.")
                                      .arg(settings_.broker.host);
         QMetaObject::invokeMethod(this, [this, sentence] { fail(sentence); }, Qt::QueuedConnection);
         waitBeforeRetry(-1);
@@ -193,8 +192,7 @@ void MqttPublisher::runNetwork()
         code = mosquitto_reconnect(mosq_);
     }
     // A clean end: the state, then the goodbye that keeps the will unsent.
-    const QByteArray status = topic(QStringLiteral("status"));
-    if (mosquitto_publish(mosq_, nullptr, status.constData(), 7, "offline", 0, true) == MOSQ_ERR_SUCCESS) {
+    if (Publish(mosq_, topic(QStringLiteral("status")), kOffline, 0, true) == MOSQ_ERR_SUCCESS) {
         mosquitto_disconnect(mosq_);
         for (int round = 0; round < 10 && mosquitto_loop(mosq_, 100, 1) == MOSQ_ERR_SUCCESS; ++round) {
         }
@@ -217,8 +215,7 @@ void MqttPublisher::ConnectCallback(mosquitto* mosq, void* self, int code)
 {
     auto* publisher = static_cast<MqttPublisher*>(self);
     if (code == 0) {
-        const QByteArray status = publisher->topic(QStringLiteral("status"));
-        mosquitto_publish(mosq, nullptr, status.constData(), 6, "online", publisher->settings_.qos, true);
+        Publish(mosq, publisher->topic(QStringLiteral("status")), kOnline, publisher->settings_.qos, true);
         QMetaObject::invokeMethod(publisher, [publisher] { publisher->onConnected(); }, Qt::QueuedConnection);
         return;
     }
