@@ -55,7 +55,8 @@ std::optional<QStringList> PollConfigArguments(const QString& text, QString* err
             QStringList known;
             for (const auto& [setting, unused] : kSettings)
                 known << QLatin1String(setting);
-            *error = where + QStringLiteral("unknown setting \"%1\"; the settings are %2.").arg(name, known.join(u", "));
+            *error = where
+                     + QStringLiteral("unknown setting \"%1\"; the settings are %2.").arg(name, known.join(u", "));
             return std::nullopt;
         }
         if (seen.contains(name)) {

@@ -112,7 +112,8 @@ void MqttPublisher::sendWaiting()
             != MOSQ_ERR_SUCCESS)
             return; // the connection just went: the reading waits for the next one
         if (reading.lux)
-            Publish(mosq_, topic(station + QStringLiteral("/lux")), QByteArray::number(*reading.lux), settings_.qos, true);
+            Publish(mosq_, topic(station + QStringLiteral("/lux")), QByteArray::number(*reading.lux), settings_.qos,
+                    true);
         const std::uint64_t id = next->id;
         outbox_->markHandedOut();
         if (settings_.qos == 0)
@@ -219,11 +220,11 @@ void MqttPublisher::ConnectCallback(mosquitto* mosq, void* self, int code)
         QMetaObject::invokeMethod(publisher, [publisher] { publisher->onConnected(); }, Qt::QueuedConnection);
         return;
     }
-    const QString sentence = QStringLiteral("the broker at %1:%2 refused the connection (%3): check %4 and the password.")
-                                 .arg(publisher->settings_.broker.host)
-                                 .arg(publisher->settings_.broker.port)
-                                 .arg(QString::fromUtf8(mosquitto_connack_string(code)),
-                                      QLatin1String(kUserVariable));
+    const QString sentence =
+        QStringLiteral("the broker at %1:%2 refused the connection (%3): check %4 and the password.")
+            .arg(publisher->settings_.broker.host)
+            .arg(publisher->settings_.broker.port)
+            .arg(QString::fromUtf8(mosquitto_connack_string(code)), QLatin1String(kUserVariable));
     QMetaObject::invokeMethod(publisher, [publisher, sentence] { publisher->fail(sentence); }, Qt::QueuedConnection);
 }
 
