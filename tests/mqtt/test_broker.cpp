@@ -8,7 +8,9 @@
 #include <mosquitto.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,6 +65,9 @@ TestBroker::TestBroker(const QString& user, const QString& password) : port_(Fre
     if (file.open(QIODevice::WriteOnly))
         file.write(config);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes must not leave its broker behind, holding the
+    // test runner's output open.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 TestBroker::~TestBroker()

@@ -2,6 +2,7 @@
 // file, its bound, and a file cut by a crash.
 #include "luxctl/mqtt/outbox.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,7 +72,7 @@ private slots:
 
     void aReadingLeavesOnlyWhenDeliveredAndInOrder()
     {
-        const auto outbox = open();
+        auto outbox = open();
         for (int number = 1; number <= 3; ++number)
             outbox->add(ReadingNumber(number));
         QList<std::uint64_t> ids;
@@ -88,6 +89,7 @@ private slots:
         outbox->delivered(ids[2]);
         QCOMPARE(outbox->size(), std::size_t(0));
         QCOMPARE(QFileInfo(path_).size(), 0); // emptied, the file is too
+        outbox.reset();
         QCOMPARE(open()->size(), std::size_t(0));
     }
 
@@ -102,18 +104,22 @@ private slots:
             QCOMPARE(outbox->size(), std::size_t(3));
             QCOMPARE(outbox->dropped(), std::uint64_t(3));
         }
-        const auto restarted = open(3);
-        QCOMPARE(restarted->dropped(), std::uint64_t(3));
-        QCOMPARE(DrainLux(*restarted), QList<int>({1, 5, 6}));
+        {
+            const auto restarted = open(3);
+            QCOMPARE(restarted->dropped(), std::uint64_t(3));
+            QCOMPARE(DrainLux(*restarted), QList<int>({1, 5, 6}));
+        }
 
-        const auto smaller = open(1); // a lower bound since
-        QCOMPARE(DrainLux(*smaller), QList<int>({6}));
-        QCOMPARE(smaller->dropped(), std::uint64_t(5));
+        for (int reopened = 0; reopened < 2; ++reopened) { // a lower bound since, dropping once
+            const auto smaller = open(1);
+            QCOMPARE(DrainLux(*smaller), QList<int>({6}));
+            QCOMPARE(smaller->dropped(), std::uint64_t(5));
+        }
     }
 
     void theFileStaysSmallUnderLongUse()
     {
-        const auto outbox = open(5000);
+        auto outbox = open(5000);
         for (int number = 1; number <= 2000; ++number) {
             outbox->add(ReadingNumber(number));
             outbox->add(ReadingNumber(number));
@@ -128,6 +134,7 @@ private slots:
         }
         QCOMPARE(outbox->size(), std::size_t(1000));
         QVERIFY2(QFileInfo(path_).size() < 3 * 1000 * 100, qPrintable(QString::number(QFileInfo(path_).size())));
+        outbox.reset();
         QCOMPARE(open(5000)->size(), std::size_t(1000));
     }
 
@@ -138,9 +145,10 @@ private slots:
         QVERIFY(file.open(QIODevice::Append));
         file.write("+2 {\"lux\":2,\"sta");
         file.close();
-        const auto outbox = open();
+        auto outbox = open();
         QCOMPARE(DrainLux(*outbox), QList<int>({1}));
         outbox->add(ReadingNumber(3));
+        outbox.reset();
         QCOMPARE(open()->size(), std::size_t(2));
     }
 
@@ -149,6 +157,14 @@ private slots:
         QString error;
         QVERIFY(!Outbox::Open(directory_.path(), 10, &error)); // a directory
         QVERIFY(error.contains(directory_.path()));
+    }
+
+    void aFileInUseIsAnError()
+    {
+        const auto first = open();
+        QString error;
+        QVERIFY(!Outbox::Open(path_, 10, &error));
+        QVERIFY2(error.contains(QString::number(QCoreApplication::applicationPid())), qPrintable(error));
     }
 };
 

@@ -203,8 +203,9 @@ private slots:
         QVERIFY2(sentence.contains("refused") && sentence.contains("LUXCTL_MQTT_USER"), qPrintable(sentence));
 
         settings.credentials.password = QStringLiteral("right");
+        publisher.reset(); // it holds the queue file
         publisher = Connected(settings);
-        QVERIFY(publisher->isConnected());
+        QVERIFY(publisher && publisher->isConnected());
     }
 
     void anUnknownHostIsAClearError()

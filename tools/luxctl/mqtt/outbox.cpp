@@ -25,11 +25,26 @@ QByteArray AddedLine(const Outbox::Entry& entry)
 
 } // namespace
 
-Outbox::Outbox(const QString& path, std::size_t limit) : file_(path), limit_(std::max<std::size_t>(limit, 1)) {}
+Outbox::Outbox(const QString& path, std::size_t limit)
+    : file_(path), lock_(path + QStringLiteral(".lock")), limit_(std::max<std::size_t>(limit, 1))
+{
+}
 
 std::unique_ptr<Outbox> Outbox::Open(const QString& path, std::size_t limit, QString* error)
 {
     std::unique_ptr<Outbox> outbox(new Outbox(path, limit));
+    // Two pollers on one queue would send each other's readings.
+    if (!outbox->lock_.tryLock(0)) {
+        qint64 pid = 0;
+        QString host, program;
+        outbox->lock_.getLockInfo(&pid, &host, &program);
+        *error = QStringLiteral("the queue of unsent readings %1 is in use by process %2 (%3): give each poller its "
+                                "own --output or --client-id.")
+                     .arg(path)
+                     .arg(pid)
+                     .arg(program);
+        return nullptr;
+    }
     outbox->load();
     if (!outbox->file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
         *error = QStringLiteral("cannot write the queue of unsent readings %1 (%2).")
@@ -38,6 +53,7 @@ std::unique_ptr<Outbox> Outbox::Open(const QString& path, std::size_t limit, QSt
     }
     if (outbox->lastLineCut_)
         outbox->append("\n"); // so that the next line starts on a line of its own
+    outbox->dropBeyond(outbox->limit_); // the limit was lowered since
     outbox->compactIfWorthIt();
     return outbox;
 }
@@ -72,21 +88,21 @@ void Outbox::load()
         }
     }
     file_.close();
-    while (entries_.size() > limit_) { // the limit was lowered since
-        entries_.pop_front();
-        ++dropped_;
-        ++finishedLines_;
-    }
 }
 
-void Outbox::add(const Reading& reading)
+void Outbox::dropBeyond(std::size_t size)
 {
-    if (entries_.size() >= limit_ && handedOut_ < entries_.size()) {
+    while (entries_.size() > size && handedOut_ < entries_.size()) {
         const auto oldestWaiting = entries_.begin() + static_cast<std::ptrdiff_t>(handedOut_);
         append('x' + IdText(oldestWaiting->entry.id) + '\n');
         entries_.erase(oldestWaiting);
         ++dropped_;
     }
+}
+
+void Outbox::add(const Reading& reading)
+{
+    dropBeyond(limit_ - 1);
     const Entry entry{nextId_++, reading};
     append(AddedLine(entry));
     entries_.push_back({entry});
@@ -105,7 +121,8 @@ void Outbox::markHandedOut()
 void Outbox::delivered(std::uint64_t id)
 {
     const auto slot = find(id);
-    if (slot == entries_.end() || slot - entries_.begin() >= static_cast<std::ptrdiff_t>(handedOut_))
+    if (slot == entries_.end() || slot->delivered
+        || slot - entries_.begin() >= static_cast<std::ptrdiff_t>(handedOut_))
         return;
     slot->delivered = true;
     append('-' + IdText(id) + '\n');

@@ -3,6 +3,7 @@
 #include "luxctl/reading.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QString>
 
 #include <cstdint>
@@ -26,7 +27,8 @@ public:
     };
 
     // Loads what an earlier run left in the file (a line cut by a crash is
-    // skipped). nullptr with *error set when the file cannot be written.
+    // skipped). nullptr with *error set when the file cannot be written or
+    // another process has it open.
     static std::unique_ptr<Outbox> Open(const QString& path, std::size_t limit, QString* error);
 
     void add(const Reading& reading);
@@ -50,11 +52,14 @@ private:
 
     Outbox(const QString& path, std::size_t limit);
     void load();
+    // Drops the oldest waiting readings until at most `size` are left.
+    void dropBeyond(std::size_t size);
     void append(const QByteArray& line);
     void compactIfWorthIt();
     std::deque<Slot>::iterator find(std::uint64_t id);
 
     QFile file_;
+    QLockFile lock_; // FILE.lock, held while open
     std::size_t limit_;
     std::deque<Slot> entries_;  // ids rising; the first handedOut_ are on the wire
     std::size_t handedOut_ = 0;
