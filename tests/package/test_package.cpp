@@ -191,6 +191,18 @@ private slots:
         QVERIFY(ReadFile(inRoot("/usr/share/doc/luxtool/99-luxtool-com3.rules")).contains("SYMLINK+=\"COM3\""));
     }
 
+    void holdsThePollerServiceAndASampleItsLuxctlAccepts()
+    {
+        const QByteArray unit = ReadFile(inRoot("/lib/systemd/system/luxctl-poll@.service"));
+        QVERIFY(unit.contains("ExecStart=/usr/bin/luxctl poll --config /etc/luxtool/poll-%i.conf\n"));
+        QVERIFY(unit.contains("SupplementaryGroups=dialout\n") && unit.contains("NoNewPrivileges=yes\n"));
+        // Every setting of the sample is one that luxctl poll knows.
+        const QString sample = inRoot("/usr/share/doc/luxtool/examples/poll-line1.conf");
+        QVERIFY(QFileInfo::exists(sample));
+        const Result read = Run(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", sample, "--help"});
+        QVERIFY2(read.exitCode == 0, read.both().constData());
+    }
+
     void theInstalledWindowComesUpAndEndsOnSigterm()
     {
         QProcess window;

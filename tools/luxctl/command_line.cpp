@@ -2,6 +2,7 @@
 #include "luxctl/invocation.h"
 #include "luxctl/line.h"
 
+#include "luxctl/mqtt/poll_config.h"
 #include "protocol/comm_settings.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -52,20 +55,36 @@ const std::vector<Command> kCommands = {
       {"count", "N", "how many registers, 1 to 125 (default 1)"},
       {"function", "F", "3 (holding registers) or 4 (input registers) (default 3)"}},
      RunRead},
-    {"poll", "--period MS [--count N] [--duration S] [--output FILE] [--chart FILE]", "log readings at a fixed period",
+    {"poll",
+     "--period MS [--count N] [--duration S] [--output FILE] [--chart FILE]\n"
+     "       [--config FILE] [--mqtt URL [--topic PREFIX] [--qos 0|1] [--client-id ID]]",
+     "log readings at a fixed period",
      "Sends the measurement query every MS milliseconds. Ticks are kept from the start time,\n"
      "so the period holds and nothing drifts; a reply not whole by the next tick counts as\n"
      "missed and is never retried. One line per reading with its local time to the\n"
      "millisecond: in CSV a header, then time,lux,status row by row, each flushed at once.\n"
      "On a terminal a live status line goes to stderr. SIGINT or SIGTERM ends the run with\n"
-     "a summary line. Exits 0 when at least one reading was good.",
+     "a summary line. Exits 0 when at least one reading was good.\n"
+     "With --mqtt the readings also go to a broker; those it has not acknowledged wait in\n"
+     "a queue file ($STATE_DIRECTORY, else beside --output, else ~/.local/state/luxctl)\n"
+     "and are sent in order once it is back. A bad broker URL or a refused login ends the\n"
+     "run with exit status 3, the rows written so far kept.",
      {{"period", "MS", "the period, 50 to 60000 ms (default 1000)"},
       {"count", "N", "stop after N readings"},
       {"duration", "S", "stop after S seconds"},
       {"output", "FILE", "write the readings to FILE instead of stdout; a FILE named *.csv or "
                          "*.json is written as such unless --format says otherwise"},
       {"chart", "FILE", "once the run ends, draw the readings into FILE (.png or .svg) with luxctl-chart; "
-                        "the CSV is --output's when it is CSV, else a temporary file"}},
+                        "the CSV is --output's when it is CSV, else a temporary file"},
+      {"config", "FILE", "take settings from FILE, one 'name = value' a line (port, baud, station, period, "
+                         "timeout, log, format, broker, topic, qos, client-id); options given here win"},
+      {"mqtt", "URL", "also publish every reading to the MQTT broker at URL (mqtt://host:port); the login "
+                      "comes from LUXCTL_MQTT_USER and LUXCTL_MQTT_PASSWORD or LUXCTL_MQTT_PASSWORD_FILE"},
+      {"topic", "PREFIX", "the topics' prefix: PREFIX/<station>/reading (JSON), PREFIX/<station>/lux, "
+                          "PREFIX/status, PREFIX/dropped (default luxtool)"},
+      {"qos", "0|1", "1: each reading kept, also across restarts, until the broker acknowledged it "
+                     "(default); 0: at most once"},
+      {"client-id", "ID", "the client id at the broker (default: one made up)"}},
      RunPoll},
     {"param", "get ROW|all | set ROW VALUE [--force]", "read or write a calibration parameter",
      "Reads or writes the calibration parameters, rows 1 to 5 as in the window's panel:\n"
@@ -105,7 +124,8 @@ constexpr char kExitStatus[] = "Exit status:\n"
                                "  0  success\n"
                                "  1  a bad reply (also one cut short) or an exception reply\n"
                                "  2  bad usage or a refused value\n"
-                               "  3  the port cannot be opened, or vanished\n"
+                               "  3  the port cannot be opened, or vanished; or the broker cannot be used\n"
+                               "     (a bad URL, an unknown host, a refused login)\n"
                                "  4  timeout: no reply in time\n";
 
 // Each option on its own lines: the name and value, then its help wrapped
@@ -201,8 +221,22 @@ Invocation Invoke(const QCommandLineParser& parser)
     return invocation;
 }
 
-int RunCommand(const Command& command, const QStringList& arguments)
+bool TakesOption(const Command& command, const char* name)
 {
+    return std::any_of(command.options.begin(), command.options.end(),
+                       [name](const OptionSpec& option) { return std::strcmp(option.name, name) == 0; });
+}
+
+int RunCommand(const Command& command, const QStringList& given)
+{
+    QStringList arguments = given;
+    if (TakesOption(command, "config")) {
+        QString error;
+        const auto withSettings = ArgumentsWithConfig(given, &error);
+        if (!withSettings)
+            throw Failure{kBadUsage, error};
+        arguments = *withSettings;
+    }
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     AddOptions(parser, kCommonOptions);

@@ -2,12 +2,15 @@
 #include "luxctl/commands.h"
 #include "luxctl/invocation.h"
 #include "luxctl/line.h"
+#include "luxctl/mqtt/mqtt_options.h"
+#include "luxctl/mqtt/publisher.h"
 #include "luxctl/reading_sinks.h"
 
 #include "protocol/reply_check.h"
 #include "protocol/requests.h"
 
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryFile>
 
 #include <csignal>
@@ -102,6 +105,33 @@ Format LogFormat(const Invocation& invocation, const QString& outputPath)
     return FormatNamed(QFileInfo(outputPath).suffix().toLower()).value_or(invocation.format);
 }
 
+// The readings to a broker (--mqtt), each after its row in the log.
+class BrokerSink : public ReadingSink {
+public:
+    explicit BrokerSink(MqttPublisher& publisher) : publisher_(publisher) {}
+    void take(const Reading& reading) override { publisher_.publish(reading); }
+
+private:
+    MqttPublisher& publisher_;
+};
+
+// The publisher --mqtt asks for, or nullptr without it.
+std::unique_ptr<MqttPublisher> OpenPublisher(const QCommandLineParser& parser, const QString& outputPath)
+{
+    const MqttSetup setup = MqttSetupFrom(parser, outputPath, QProcessEnvironment::systemEnvironment());
+    switch (setup.outcome) {
+    case MqttSetup::Outcome::NotAsked: return nullptr;
+    case MqttSetup::Outcome::BadUsage: throw Failure{kBadUsage, setup.error};
+    case MqttSetup::Outcome::BadBroker: throw Failure{kBrokerFailure, setup.error};
+    case MqttSetup::Outcome::Ready: break;
+    }
+    QString error;
+    auto publisher = MqttPublisher::Create(setup.settings, &error);
+    if (!publisher)
+        throw Failure{kBrokerFailure, error};
+    return publisher;
+}
+
 } // namespace
 
 int RunPoll(const Invocation& invocation)
@@ -115,6 +145,7 @@ int RunPoll(const Invocation& invocation)
     if (!invocation.arguments.isEmpty())
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
 
+    const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(parser, outputPath);
     Line line = invocation.openLine();
     const Format format = LogFormat(invocation, outputPath);
     std::FILE* output = OpenOutput(outputPath);
@@ -132,6 +163,8 @@ int RunPoll(const Invocation& invocation)
         chartFile = OpenOutput(chartCsv);
         sinks.push_back(FormattedReadings(Format::Csv, chartFile));
     }
+    if (publisher)
+        sinks.push_back(std::make_unique<BrokerSink>(*publisher));
 
     // Unless TZ names the zone, the C library looks at /etc/localtime again
     // for every local time, three times a reading.
@@ -140,7 +173,7 @@ int RunPoll(const Invocation& invocation)
     const bool live = isatty(STDERR_FILENO);
     const modbus::Frame request = modbus::ReadRequest(invocation.station, modbus::kReadHoldingRegisters, 0, 1);
     const std::chrono::milliseconds wait = std::min(period, invocation.timeout);
-    std::optional<Failure> vanished;
+    std::optional<Failure> cutShort; // the port vanished, or the broker cannot be used
     Tally tally;
     InstallStopSignals();
     const Clock::time_point start = Clock::now();
@@ -159,7 +192,7 @@ int RunPoll(const Invocation& invocation)
         try {
             reply = line.exchange(request, tick + wait);
         } catch (const Failure& failure) {
-            vanished = failure;
+            cutShort = failure;
             break;
         }
         if (reply.interrupted)
@@ -172,6 +205,10 @@ int RunPoll(const Invocation& invocation)
         for (const auto& sink : sinks)
             sink->take(reading);
         tally.count(reading.status);
+        if (publisher && !publisher->failure().isEmpty()) {
+            cutShort = Failure{kBrokerFailure, publisher->failure()};
+            break;
+        }
         if (live) {
             const QString last = reading.lux ? QStringLiteral("%1 lux").arg(*reading.lux) : StatusName(reading.status);
             std::fprintf(stderr, "\r\033[K%s | %s", qPrintable(last), qPrintable(tally.text(lastTick - start)));
@@ -190,8 +227,8 @@ int RunPoll(const Invocation& invocation)
         if (drawn != kSuccess)
             return drawn;
     }
-    if (vanished)
-        throw *vanished;
+    if (cutShort)
+        throw *cutShort;
     if (tally.good > 0)
         return kSuccess;
     return tally.bad > 0 ? kBadReply : kTimeout;

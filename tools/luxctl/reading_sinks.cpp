@@ -1,7 +1,6 @@
 #include "luxctl/reading_sinks.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "luxctl/reading_json.h"
 
 namespace {
 
@@ -11,16 +10,6 @@ QString TextLine(const Reading& reading)
     if (reading.lux)
         return QStringLiteral("%1 %2 lux").arg(time).arg(*reading.lux);
     return time + u' ' + StatusName(reading.status);
-}
-
-QString JsonLine(const Reading& reading)
-{
-    QJsonObject object{{"time", ReadingTimeText(reading.time)},
-                       {"station", reading.station},
-                       {"status", StatusName(reading.status)}};
-    if (reading.lux)
-        object.insert(QStringLiteral("lux"), *reading.lux);
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 class FormattedSink : public ReadingSink {
@@ -36,7 +25,7 @@ public:
         switch (format_) {
         case Format::Text: WriteLine(file_, TextLine(reading)); break;
         case Format::Csv: WriteLine(file_, CsvRow(reading)); break;
-        case Format::Json: WriteLine(file_, JsonLine(reading)); break;
+        case Format::Json: WriteLine(file_, QString::fromUtf8(ReadingJson(reading))); break;
         }
     }
 

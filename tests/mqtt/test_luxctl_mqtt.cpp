@@ -1,0 +1,183 @@
+// luxctl poll publishing to a real broker, as a whole program on luxsim's
+// line: the readings on the broker are the rows of the log, the settings
+// file does what its options do, and a broker that cannot be used ends the
+// run with exit status 3 and the rows kept.
+#include "luxctl_process.h"
+#include "test_broker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+QStringList LogRows(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts).mid(1); // past the header
+}
+
+// The CSV rows the published readings make: "time,lux,status".
+QStringList RowsOf(const QList<QByteArray>& payloads)
+{
+    QStringList rows;
+    for (const QByteArray& payload : payloads) {
+        const QJsonObject reading = QJsonDocument::fromJson(payload).object();
+        const QJsonValue lux = reading.value("lux");
+        rows << reading.value("time").toString() + u',' + (lux.isUndefined() ? QString() : QString::number(lux.toInt()))
+                    + u',' + reading.value("status").toString();
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestLuxctlMqtt : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir directory_;
+    QString state_; // this test's
+
+    QString statePath(const QString& name) const { return QDir(state_).filePath(name); }
+
+private slots:
+    void init()
+    {
+        // The queue goes where the service manager would put it, one for each test.
+        state_ = directory_.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u'-'
+                                     + QString::fromLatin1(QTest::currentDataTag()));
+        QDir().mkpath(state_);
+        qputenv("STATE_DIRECTORY", QFile::encodeName(state_));
+    }
+
+    void readingsOnTheBrokerAreTheRowsOfTheLog()
+    {
+        TestBroker broker;
+        QVERIFY(broker.start());
+        const TestSubscriber subscriber(broker.port(), "plant/line1");
+        Simulator sensor({"--baud", "9600"});
+        const QString log = statePath("log.csv");
+        const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "5", "--format", "csv", "--output", log,
+                                           "--mqtt",
+                                           broker.url(), "--topic", "plant/line1", "--station", "1"}));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(LogRows(log).size(), 5);
+        QVERIFY(subscriber.waitForPayloads("plant/line1/1/reading", 5));
+        QCOMPARE(RowsOf(subscriber.payloadsOn("plant/line1/1/reading")), LogRows(log));
+        QCOMPARE(subscriber.payloadsOn("plant/line1/status").last(), "offline"); // ended cleanly
+        QCOMPARE(QFileInfo(statePath("mqtt.queue")).size(), 0); // nothing left to send
+    }
+
+    void theSettingsFileStandsForItsOptions()
+    {
+        TestBroker broker;
+        QVERIFY(broker.start());
+        const TestSubscriber subscriber(broker.port(), "plant/line2");
+        Simulator sensor({"--baud", "9600", "--address", "7"});
+        const QString log = statePath("line2.csv");
+        QFile config(statePath("poll-line2.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("port = %1\nbaud = 9600\nstation = 7\nperiod = 50\nbroker = %2\n"
+                                    "topic = plant/line2\nlog = %3\nformat = csv\n")
+                         .arg(sensor.device(), broker.url(), log)
+                         .toUtf8());
+        config.close();
+        const Run run = Luxctl({"poll", "--config", config.fileName(), "--count", "3"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(LogRows(log).size(), 3);
+        QVERIFY(subscriber.waitForPayloads("plant/line2/7/reading", 3));
+        QCOMPARE(RowsOf(subscriber.payloadsOn("plant/line2/7/reading")), LogRows(log));
+
+        config.open(QIODevice::Append);
+        config.write("speed = 9600\n");
+        config.close();
+        const Run refused = Luxctl({"poll", "--config", config.fileName(), "--count", "3"});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains("line 9: unknown setting \"speed\""), refused.err.constData());
+    }
+
+    void aPollerKilledDuringAnOutageSendsItsReadingsWhenRestarted()
+    {
+        TestBroker broker;
+        QVERIFY(broker.start());
+        const TestSubscriber subscriber(broker.port(), "plant/line3");
+        broker.stop();
+        Simulator sensor({"--baud", "9600"});
+        const QStringList publishing{"--period", "50", "--format", "csv", "--mqtt", broker.url(), "--topic", "plant/line3"};
+        const QString killedLog = statePath("killed.csv");
+        QProcess killed;
+        killed.start(LUXCTL_PROGRAM, On(sensor, QStringList{"poll", "--output", killedLog} + publishing));
+        QTRY_VERIFY(LogRows(killedLog).size() >= 10);
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        QVERIFY(killed.waitForFinished());
+
+        QVERIFY(broker.start());
+        const QString restartedLog = statePath("restarted.csv");
+        const Run restarted = Luxctl(On(sensor, QStringList{"poll", "--count", "2", "--output", restartedLog} + publishing));
+        QCOMPARE(restarted.exitCode, 0);
+        const QStringList taken = LogRows(killedLog) + LogRows(restartedLog);
+        QVERIFY(subscriber.waitForPayloads("plant/line3/1/reading", taken.size()));
+        QCOMPARE(RowsOf(subscriber.payloadsOn("plant/line3/1/reading")), taken);
+    }
+
+    void aKilledPollerLeavesItsWill()
+    {
+        TestBroker broker;
+        QVERIFY(broker.start());
+        const TestSubscriber subscriber(broker.port(), "plant/line4");
+        Simulator sensor({"--baud", "9600"});
+        QProcess poller;
+        poller.start(LUXCTL_PROGRAM, On(sensor, {"poll", "--period", "50", "--mqtt", broker.url(), "--topic", "plant/line4"}));
+        QVERIFY(subscriber.waitForPayloads("plant/line4/status", 1));
+        QCOMPARE(subscriber.payloadsOn("plant/line4/status").first(), "online");
+        ::kill(pid_t(poller.processId()), SIGKILL);
+        QVERIFY(poller.waitForFinished());
+        QVERIFY(subscriber.waitForPayloads("plant/line4/status", 2));
+        QCOMPARE(subscriber.payloadsOn("plant/line4/status").last(), "offline");
+    }
+
+    void aBrokerThatCannotBeUsedEndsTheRunWithStatus3_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("withLogin");
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("bad URL") << "localhost:1883" << false << QByteArray("is not of the form mqtt://host:port");
+        QTest::newRow("unknown host") << "mqtt://no-such-broker.invalid" << false
+                                      << QByteArray("cannot find the broker host no-such-broker.invalid");
+        QTest::newRow("refused login") << "" << true << QByteArray("refused the connection");
+    }
+
+    void aBrokerThatCannotBeUsedEndsTheRunWithStatus3()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, withLogin);
+        QFETCH(QByteArray, says);
+        TestBroker broker(QStringLiteral("poller"), QStringLiteral("right"));
+        QVERIFY(broker.start());
+        qputenv("LUXCTL_MQTT_USER", "poller");
+        qputenv("LUXCTL_MQTT_PASSWORD", "wrong");
+        Simulator sensor({"--baud", "9600"});
+        const QString log = statePath(QStringLiteral("%1.csv").arg(QTest::currentDataTag()));
+        const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "100", "--format", "csv", "--output",
+                                           log, "--mqtt",
+                                           withLogin ? broker.url() : url}));
+        qunsetenv("LUXCTL_MQTT_USER");
+        qunsetenv("LUXCTL_MQTT_PASSWORD");
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.contains(says), run.err.constData());
+        const QStringList rows = LogRows(log);
+        QVERIFY(rows.size() < 100); // ended early, every row taken still there
+        for (const QString& row : rows)
+            QVERIFY(row.endsWith(",good"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLuxctlMqtt)
+#include "test_luxctl_mqtt.moc"

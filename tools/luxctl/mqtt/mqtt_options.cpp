@@ -1,0 +1,46 @@
+#include "luxctl/mqtt/mqtt_options.h"
+
+#include "luxctl/mqtt/poll_config.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile,
+                        const QProcessEnvironment& environment)
+{
+    MqttSetup setup;
+    if (!parser.isSet(QStringLiteral("mqtt")))
+        return setup;
+    const auto fail = [&setup](MqttSetup::Outcome outcome, const QString& error) {
+        setup.outcome = outcome;
+        setup.error = error;
+        return setup;
+    };
+    const QString qos = parser.isSet(QStringLiteral("qos")) ? parser.value(QStringLiteral("qos")) : QStringLiteral("1");
+    if (qos != u"0" && qos != u"1")
+        return fail(MqttSetup::Outcome::BadUsage, QStringLiteral("--qos takes 0 or 1, not %1.").arg(qos));
+    const QString topic =
+        parser.isSet(QStringLiteral("topic")) ? parser.value(QStringLiteral("topic")) : QStringLiteral("luxtool");
+    if (topic.isEmpty() || topic.contains(u'+') || topic.contains(u'#'))
+        return fail(MqttSetup::Outcome::BadUsage,
+                    QStringLiteral("--topic takes a topic prefix without + or #, not \"%1\".").arg(topic));
+    const QString url = parser.value(QStringLiteral("mqtt"));
+    const auto broker = ParseBrokerUrl(url);
+    if (!broker)
+        return fail(MqttSetup::Outcome::BadBroker,
+                    QStringLiteral("the broker URL \"%1\" is not of the form mqtt://host:port.").arg(url));
+    QString error;
+    const auto credentials = CredentialsFrom(environment, &error);
+    if (!credentials)
+        return fail(MqttSetup::Outcome::BadBroker, error);
+
+    setup.outcome = MqttSetup::Outcome::Ready;
+    setup.settings.broker = *broker;
+    setup.settings.topic = topic;
+    setup.settings.qos = qos.toInt();
+    setup.settings.clientId = parser.value(QStringLiteral("client-id"));
+    setup.settings.credentials = *credentials;
+    setup.settings.queueFile = QueueFileFor(logFile, setup.settings.clientId, environment);
+    QDir().mkpath(QFileInfo(setup.settings.queueFile).absolutePath());
+    return setup;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "luxctl/mqtt/publisher.h"
+
+#include <QCommandLineParser>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
+
+// The options of `luxctl poll` that publish its readings, read from its
+// parser by name:
+//   --mqtt URL         the broker, mqtt://host:port
+//   --topic PREFIX     the prefix of every topic (default "luxtool")
+//   --qos 0|1          default 1: nothing lost
+//   --client-id ID     default: one the library makes up
+// The login comes from the environment (see credentials.h).
+
+struct MqttSetup {
+    enum class Outcome { NotAsked, Ready, BadUsage, BadBroker };
+    Outcome outcome = Outcome::NotAsked;
+    PublisherSettings settings; // with Ready
+    QString error;              // with BadUsage (exit 2) or BadBroker (exit 3)
+};
+
+// logFile: the poll's --output, beside which the queue lies when the service
+// manager gives no state directory.
+MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile,
+                        const QProcessEnvironment& environment);

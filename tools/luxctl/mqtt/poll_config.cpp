@@ -1,0 +1,123 @@
+#include "luxctl/mqtt/poll_config.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// Setting in the file -> the option of `luxctl poll`.
+constexpr std::array<std::pair<const char*, const char*>, 11> kSettings{{
+    {"port", "--port"},
+    {"baud", "--baud"},
+    {"station", "--station"},
+    {"period", "--period"},
+    {"timeout", "--timeout"},
+    {"log", "--output"},
+    {"format", "--format"},
+    {"broker", "--mqtt"},
+    {"topic", "--topic"},
+    {"qos", "--qos"},
+    {"client-id", "--client-id"},
+}};
+
+const char* OptionFor(const QString& name)
+{
+    for (const auto& [setting, option] : kSettings)
+        if (name == QLatin1String(setting))
+            return option;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<QStringList> PollConfigArguments(const QString& text, QString* error)
+{
+    QStringList arguments;
+    QStringList seen;
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QString line = lines[index].trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const qsizetype equals = line.indexOf(u'=');
+        const QString name = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        const QString where = QStringLiteral("line %1: ").arg(index + 1);
+        if (equals < 0 || name.isEmpty() || value.isEmpty()) {
+            *error = where + QStringLiteral("expected \"name = value\", found \"%1\".").arg(line);
+            return std::nullopt;
+        }
+        const char* option = OptionFor(name);
+        if (!option) {
+            QStringList known;
+            for (const auto& [setting, unused] : kSettings)
+                known << QLatin1String(setting);
+            *error = where
+                     + QStringLiteral("unknown setting \"%1\"; the settings are %2.").arg(name, known.join(u", "));
+            return std::nullopt;
+        }
+        if (seen.contains(name)) {
+            *error = where + QStringLiteral("\"%1\" is set a second time.").arg(name);
+            return std::nullopt;
+        }
+        seen << name;
+        arguments << QLatin1String(option) << value;
+    }
+    return arguments;
+}
+
+std::optional<QStringList> ReadPollConfig(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read the settings file %1 (%2).").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QString lineError;
+    auto arguments = PollConfigArguments(QString::fromUtf8(file.readAll()), &lineError);
+    if (!arguments)
+        *error = path + QStringLiteral(", ") + lineError;
+    return arguments;
+}
+
+std::optional<QStringList> ArgumentsWithConfig(const QStringList& arguments, QString* error)
+{
+    static const QString kOption = QStringLiteral("--config");
+    QStringList rest = arguments;
+    QString path;
+    for (qsizetype index = 0; index < rest.size(); ++index) {
+        if (rest[index] == kOption && index + 1 < rest.size()) {
+            path = rest.takeAt(index + 1);
+            rest.removeAt(index);
+            break;
+        }
+        if (rest[index].startsWith(kOption + u'=')) {
+            path = rest.takeAt(index).mid(kOption.size() + 1);
+            break;
+        }
+    }
+    if (path.isEmpty())
+        return arguments;
+    auto settings = ReadPollConfig(path, error);
+    if (!settings)
+        return std::nullopt;
+    return *settings + rest;
+}
+
+QString QueueFileFor(const QString& logFile, const QString& clientId, const QProcessEnvironment& environment)
+{
+    // The service manager may give several directories, colon-separated.
+    const QString stateDirectory = environment.value(QStringLiteral("STATE_DIRECTORY")).section(u':', 0, 0);
+    if (!stateDirectory.isEmpty())
+        return QDir(stateDirectory).filePath(QStringLiteral("mqtt.queue"));
+    if (!logFile.isEmpty())
+        return logFile + QStringLiteral(".mqtt-queue");
+    QString userState = environment.value(QStringLiteral("XDG_STATE_HOME"));
+    if (userState.isEmpty())
+        userState = environment.value(QStringLiteral("HOME")) + QStringLiteral("/.local/state");
+    const QString name = clientId.isEmpty() ? QStringLiteral("luxctl") : clientId;
+    return QDir(userState).filePath(QStringLiteral("luxctl/%1.mqtt-queue").arg(name));
+}

@@ -1,0 +1,242 @@
+#include "luxctl/mqtt/publisher.h"
+
+#include "luxctl/reading_json.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMetaObject>
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+constexpr int kKeepAliveSeconds = 30;
+constexpr int kLongestRetrySeconds = 4;
+constexpr int kFinishingMs = 2000;
+// Readings on the wire at once; the rest wait in the queue file, where the
+// bound and the order are ours.
+constexpr std::size_t kAwaitingAckAtMost = 100;
+constexpr char kOnline[] = "online";
+constexpr char kOffline[] = "offline";
+
+void InitLibraryOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+int Publish(mosquitto* mosq, const QByteArray& topic, const QByteArray& payload, int qos, bool retain,
+            int* messageId = nullptr)
+{
+    return mosquitto_publish(mosq, messageId, topic.constData(), int(payload.size()), payload.constData(), qos, retain);
+}
+
+} // namespace
+
+std::unique_ptr<MqttPublisher> MqttPublisher::Create(const PublisherSettings& settings, QString* error)
+{
+    auto outbox = Outbox::Open(settings.queueFile, settings.queueLimit, error);
+    if (!outbox)
+        return nullptr;
+    return std::unique_ptr<MqttPublisher>(new MqttPublisher(settings, std::move(outbox)));
+}
+
+MqttPublisher::MqttPublisher(const PublisherSettings& settings, std::unique_ptr<Outbox> outbox)
+    : settings_(settings), outbox_(std::move(outbox))
+{
+    InitLibraryOnce();
+    // The library takes a null pointer, not an empty text, for "none".
+    const auto orNull = [](const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); };
+    const QByteArray clientId = settings_.clientId.toUtf8();
+    mosq_ = mosquitto_new(orNull(clientId), true, this);
+    mosquitto_threaded_set(mosq_, true);
+    mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    const QByteArray user = settings_.credentials.user.toUtf8();
+    const QByteArray password = settings_.credentials.password.toUtf8();
+    if (!user.isEmpty())
+        mosquitto_username_pw_set(mosq_, user.constData(), orNull(password));
+    const QByteArray status = topic(QStringLiteral("status"));
+    mosquitto_will_set(mosq_, status.constData(), int(qstrlen(kOffline)), kOffline, settings_.qos, true);
+    mosquitto_connect_callback_set(mosq_, ConnectCallback);
+    mosquitto_disconnect_callback_set(mosq_, DisconnectCallback);
+    mosquitto_publish_callback_set(mosq_, PublishCallback);
+    network_ = std::thread([this] { runNetwork(); });
+}
+
+MqttPublisher::~MqttPublisher()
+{
+    // What the broker has yet to acknowledge gets a moment: left in the queue,
+    // the next run would send it a second time.
+    const QDeadlineTimer deadline(kFinishingMs);
+    while (connected_ && outbox_->size() > 0 && !deadline.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        sendWaiting();
+    }
+    {
+        const std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopWake_.notify_all();
+    network_.join();
+    mosquitto_destroy(mosq_);
+}
+
+QByteArray MqttPublisher::topic(const QString& leaf) const
+{
+    return (settings_.topic + u'/' + leaf).toUtf8();
+}
+
+void MqttPublisher::publish(const Reading& reading)
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    outbox_->add(reading);
+    sendWaiting();
+}
+
+void MqttPublisher::sendWaiting()
+{
+    while (connected_ && awaitingAck_.size() < kAwaitingAckAtMost) {
+        const Outbox::Entry* next = outbox_->nextWaiting();
+        if (!next)
+            return;
+        const Reading& reading = next->reading;
+        const QString station = QString::number(reading.station);
+        int messageId = 0;
+        if (Publish(mosq_, topic(station + QStringLiteral("/reading")), ReadingJson(reading), settings_.qos, false,
+                    &messageId)
+            != MOSQ_ERR_SUCCESS)
+            return; // the connection just went: the reading waits for the next one
+        if (reading.lux)
+            Publish(mosq_, topic(station + QStringLiteral("/lux")), QByteArray::number(*reading.lux), settings_.qos,
+                    true);
+        const std::uint64_t id = next->id;
+        outbox_->markHandedOut();
+        if (settings_.qos == 0)
+            outbox_->delivered(id); // at most once: handed over is as far as it goes
+        else
+            awaitingAck_[messageId] = id;
+    }
+}
+
+void MqttPublisher::onConnected()
+{
+    connected_ = true;
+    Publish(mosq_, topic(QStringLiteral("dropped")), QByteArray::number(static_cast<qulonglong>(outbox_->dropped())),
+            settings_.qos, true);
+    emit connectedChanged(true);
+    sendWaiting();
+}
+
+void MqttPublisher::onDisconnected()
+{
+    // What is awaiting its acknowledgement stays with the connection, which
+    // sends it again once it is back; until then nothing new is handed over.
+    if (!connected_)
+        return;
+    connected_ = false;
+    emit connectedChanged(false);
+}
+
+void MqttPublisher::onAcknowledged(int messageId)
+{
+    const auto awaited = awaitingAck_.find(messageId);
+    if (awaited == awaitingAck_.end())
+        return; // the retained value or the state, not a queued reading
+    outbox_->delivered(awaited->second);
+    awaitingAck_.erase(awaited);
+    sendWaiting();
+}
+
+void MqttPublisher::fail(const QString& sentence)
+{
+    if (!failure_.isEmpty())
+        return;
+    failure_ = sentence;
+    emit failed(sentence);
+}
+
+// The network thread: connect, then serve the socket until told to stop,
+// reconnecting after a pause that grows while the broker stays away.
+void MqttPublisher::runNetwork()
+{
+    const QByteArray host = settings_.broker.host.toUtf8();
+    // Not blocking while TCP tries an unreachable broker, so that stopping never waits for it.
+    int code = mosquitto_connect_async(mosq_, host.constData(), settings_.broker.port, kKeepAliveSeconds);
+    if (code == MOSQ_ERR_EAI) {
+        const QString sentence = QStringLiteral("cannot find the broker host %1: check the broker's URL.")
+                                     .arg(settings_.broker.host);
+        QMetaObject::invokeMethod(this, [this, sentence] { fail(sentence); }, Qt::QueuedConnection);
+        waitBeforeRetry(-1);
+        return;
+    }
+    int pause = 1;
+    for (;;) {
+        if (code == MOSQ_ERR_SUCCESS)
+            code = mosquitto_loop(mosq_, 100, 1); // returns at least every 100 ms
+        {
+            const std::lock_guard lock(stopMutex_);
+            if (stopping_)
+                break;
+        }
+        if (code == MOSQ_ERR_SUCCESS) {
+            pause = 1;
+            continue;
+        }
+        if (!waitBeforeRetry(pause))
+            break;
+        pause = std::min(pause * 2, kLongestRetrySeconds);
+        code = mosquitto_reconnect(mosq_);
+    }
+    // A clean end: the state, then the goodbye that keeps the will unsent.
+    if (Publish(mosq_, topic(QStringLiteral("status")), kOffline, 0, true) == MOSQ_ERR_SUCCESS) {
+        mosquitto_disconnect(mosq_);
+        for (int round = 0; round < 10 && mosquitto_loop(mosq_, 100, 1) == MOSQ_ERR_SUCCESS; ++round) {
+        }
+    }
+}
+
+// False when told to stop meanwhile; seconds < 0 waits for that alone.
+bool MqttPublisher::waitBeforeRetry(int seconds)
+{
+    std::unique_lock lock(stopMutex_);
+    const auto stop = [this] { return stopping_; };
+    if (seconds < 0)
+        stopWake_.wait(lock, stop);
+    else
+        stopWake_.wait_for(lock, std::chrono::seconds(seconds), stop);
+    return !stopping_;
+}
+
+void MqttPublisher::ConnectCallback(mosquitto* mosq, void* self, int code)
+{
+    auto* publisher = static_cast<MqttPublisher*>(self);
+    if (code == 0) {
+        Publish(mosq, publisher->topic(QStringLiteral("status")), kOnline, publisher->settings_.qos, true);
+        QMetaObject::invokeMethod(publisher, [publisher] { publisher->onConnected(); }, Qt::QueuedConnection);
+        return;
+    }
+    const QString sentence =
+        QStringLiteral("the broker at %1:%2 refused the connection (%3): check %4 and the password.")
+            .arg(publisher->settings_.broker.host)
+            .arg(publisher->settings_.broker.port)
+            .arg(QString::fromUtf8(mosquitto_connack_string(code)), QLatin1String(kUserVariable));
+    QMetaObject::invokeMethod(publisher, [publisher, sentence] { publisher->fail(sentence); }, Qt::QueuedConnection);
+}
+
+void MqttPublisher::DisconnectCallback(mosquitto*, void* self, int)
+{
+    auto* publisher = static_cast<MqttPublisher*>(self);
+    QMetaObject::invokeMethod(publisher, [publisher] { publisher->onDisconnected(); }, Qt::QueuedConnection);
+}
+
+void MqttPublisher::PublishCallback(mosquitto*, void* self, int messageId)
+{
+    auto* publisher = static_cast<MqttPublisher*>(self);
+    QMetaObject::invokeMethod(publisher, [publisher, messageId] { publisher->onAcknowledged(messageId); },
+                              Qt::QueuedConnection);
+}

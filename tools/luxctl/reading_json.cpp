@@ -1,0 +1,35 @@
+#include "luxctl/reading_json.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QByteArray ReadingJson(const Reading& reading)
+{
+    QJsonObject object{
+        {"time", ReadingTimeText(reading.time)},
+        {"station", reading.station},
+        {"status", StatusName(reading.status)},
+    };
+    if (reading.lux)
+        object.insert(QStringLiteral("lux"), *reading.lux);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<Reading> ReadingFromJson(const QByteArray& json)
+{
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    const auto status = StatusNamed(object.value("status").toString());
+    const QDateTime time = QDateTime::fromString(object.value("time").toString(), Qt::ISODateWithMs);
+    const int station = object.value("station").toInt(-1);
+    const QJsonValue lux = object.value("lux");
+    if (!status || !time.isValid() || station < 1 || station > 247)
+        return std::nullopt;
+    Reading reading{time, static_cast<std::uint8_t>(station), *status, std::nullopt};
+    if (lux.isDouble()) {
+        const int value = lux.toInt(-1);
+        if (value < 0 || value > 0xFFFF)
+            return std::nullopt;
+        reading.lux = static_cast<std::uint16_t>(value);
+    }
+    return reading;
+}
