@@ -268,6 +268,9 @@ struct Benchmark {
             const HexStreamRun run = HexStream(workspace, programs, screen, terminal.name, scale.streamSeconds);
             terminals[terminal.name] = run.cpuPerReplyMs;
             unread[terminal.name] = run.unread;
+            if (!run.picture.empty())
+                Progress(std::string(terminal.name) + " as it showed the replies: "
+                         + std::filesystem::absolute(run.picture).string());
         }
         const double ours = window.cpuPerPollMs;
         const auto [cheaper, cheaperMs] = Least(terminals);

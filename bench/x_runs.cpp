@@ -206,6 +206,10 @@ HexStreamRun HexStream(const Workspace& workspace, const Programs& programs, XSc
     Feed(line.Master(), run.replies);
     const std::int64_t after = ProcessCpuNs(std::to_string(pid));
     run.unread = line.UnreadBySerialSide();
+    // What the terminal showed, for a look that its hex display was on.
+    run.picture = "luxbench-" + std::string(terminal.name) + "-hex.ppm";
+    if (!screen.SaveImage(shown.settled.window, run.picture))
+        run.picture.clear();
     End(*shown.process);
     if (before < 0 || after < 0)
         throw std::runtime_error(std::string(terminal.name) + " ended while it was fed");

@@ -39,7 +39,8 @@ SettledStartups SettledStartupsUnderX(const Workspace& workspace, const Programs
 struct HexStreamRun {
     double cpuPerReplyMs = 0; // user + system, idle time included
     int replies = 0;
-    int unread = 0; // bytes the terminal left on the line
+    int unread = 0;      // bytes the terminal left on the line
+    std::string picture; // what it showed at the end, as a file here; empty if none
 };
 
 // A serial terminal in its hex display, fed a 7-byte reply every 50 ms over

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -130,6 +131,26 @@ std::optional<XScreen::Settled> XScreen::WaitSettled(pid_t pid, int quietMs, int
         if (now > deadline)
             return std::nullopt;
     }
+}
+
+bool XScreen::SaveImage(xcb_window_t window, const std::string& path)
+{
+    const auto geometry = Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    if (!geometry)
+        return false;
+    const std::optional<std::vector<std::uint8_t>> image = Grab(connection_, window, geometry->width, geometry->height);
+    const std::size_t pixels = std::size_t(geometry->width) * geometry->height;
+    if (!image || image->size() < 4 * pixels)
+        return false;
+    // 24-bit pixels come as blue, green, red and a pad byte.
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << geometry->width << ' ' << geometry->height << "\n255\n";
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* bgrx = image->data() + 4 * i;
+        const char rgb[] = {char(bgrx[2]), char(bgrx[1]), char(bgrx[0])};
+        file.write(rgb, sizeof rgb);
+    }
+    return bool(file);
 }
 
 } // namespace bench

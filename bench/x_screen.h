@@ -38,6 +38,9 @@ public:
     // that takes longer than timeoutMs. pid: the program's, for its memory.
     std::optional<Settled> WaitSettled(pid_t pid, int quietMs, int timeoutMs);
 
+    // Writes what the window shows as a binary PPM file; false when it cannot.
+    bool SaveImage(xcb_window_t window, const std::string& path);
+
 private:
     std::optional<xcb_window_t> WaitMapped(std::int64_t deadlineNs);
 
