@@ -2,6 +2,7 @@
 
 #include "process_facts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -17,7 +18,35 @@ extern char** environ;
 
 namespace bench {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& errorFile)
+namespace {
+
+// This process's environment with the given entries added or replaced.
+std::vector<std::string> Merged(const std::vector<std::string>& overrides)
+{
+    const auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+    std::vector<std::string> merged = overrides;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string inherited = *entry;
+        if (std::none_of(overrides.begin(), overrides.end(),
+                         [&](const std::string& o) { return name(o) == name(inherited); }))
+            merged.push_back(inherited);
+    }
+    return merged;
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (const std::string& s : strings)
+        pointers.push_back(const_cast<char*>(s.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& errorFile,
+                           const std::vector<std::string>& environment)
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -27,11 +56,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                      0644);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    const std::vector<std::string> variables = Merged(environment);
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(variables);
+    const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     output_ = pipeEnds[0];

@@ -13,9 +13,11 @@ namespace bench {
 // CPU time it used (from wait4, to the microsecond).
 class ChildProcess {
 public:
-    // arguments[0] is looked up in PATH when it has no slash. Throws
-    // std::runtime_error when the program cannot be started.
-    ChildProcess(const std::vector<std::string>& arguments, const std::string& errorFile);
+    // arguments[0] is looked up in PATH when it has no slash. environment
+    // holds "NAME=value" entries that are added to this process's own or
+    // replace them. Throws std::runtime_error when the program cannot be started.
+    ChildProcess(const std::vector<std::string>& arguments, const std::string& errorFile,
+                 const std::vector<std::string>& environment = {});
     ~ChildProcess(); // a child still running is killed
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -2,8 +2,6 @@
 
 #include "process_facts.h"
 
-#include "luxsim/reply_bytes.h"
-
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -17,10 +15,13 @@ namespace {
 
 constexpr std::size_t kRequestLength = 8;
 
-// Address 1, function 3, two data bytes holding 100, then the CRC.
-const luxsim::Bytes kReply = luxsim::WithCrc({0x01, 0x03, 0x02, 0x00, 0x64});
-
 } // namespace
+
+const luxsim::Bytes& OneRegisterReply()
+{
+    static const luxsim::Bytes reply = luxsim::WithCrc({0x01, 0x03, 0x02, 0x00, 0x64});
+    return reply;
+}
 
 InstantResponder::InstantResponder()
 {
@@ -70,7 +71,7 @@ void InstantResponder::Answer()
             }
             if (++heard == kRequestLength) {
                 heard = 0;
-                [[maybe_unused]] const ssize_t written = write(terminal_.Master(), kReply.data(), kReply.size());
+                [[maybe_unused]] const ssize_t written = write(terminal_.Master(), OneRegisterReply().data(), OneRegisterReply().size());
             }
         }
     }

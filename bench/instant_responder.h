@@ -1,6 +1,7 @@
 #pragma once
 
 #include "luxsim/pseudo_terminal.h"
+#include "luxsim/reply_bytes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace bench {
+
+// A sensor's 7-byte reply to a read of one register: address 1, function 3,
+// two data bytes holding 100, then the CRC.
+const luxsim::Bytes& OneRegisterReply();
 
 // A sensor that answers every 8-byte read request at once with a one-register
 // reply (no line time, no end-of-frame silence), so that a poller's own cost

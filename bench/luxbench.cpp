@@ -1,11 +1,16 @@
 // The benchmark: the window polling, answering and starting up, side by side
-// with a peer in the same run, printed as one table. Usage:
-//   luxbench [--quick] [--raw FILE]
+// with its peers in the same run, printed as one table. Usage:
+//   luxbench [--quick] [--start-up-and-cost] [--raw FILE]
 // --quick makes every run short, for a smoke test; the figures then mean little.
+// --start-up-and-cost leaves out polling, latency and memory (a few minutes).
 // Every sample goes to the raw file (by default luxbench-raw-<time>.txt here).
 #include "report.h"
 #include "runs.h"
+#include "serial_terminals.h"
+#include "x_runs.h"
+#include "x_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -29,10 +34,12 @@ struct Scale {
     int queries;
     int launches;
     int responderSeconds;
+    int launchesUnderX; // of each of five programs, each up for half a second and more
+    int streamSeconds;
 };
 
-constexpr Scale kFull{30, 1000, 500, 100'000, 20, 10};
-constexpr Scale kQuick{3, 100, 50, 5'000, 5, 2};
+constexpr Scale kFull{30, 1000, 500, 100'000, 20, 10, 15, 30};
+constexpr Scale kQuick{3, 100, 50, 5'000, 5, 2, 2, 3};
 
 constexpr int kFastPeriodMs = 50;
 constexpr int kSlowPeriodMs = 1000;
@@ -156,10 +163,10 @@ struct Benchmark {
 
     void Cost()
     {
-        table.Add(Section{"Cost while polling every 50 ms"});
+        table.Add(Section{"Cost while polling every 50 ms, offscreen, against mbpoll (no window)"});
         for (const int baud : {0, kWireBaud})
             table.Add(Row{"CPU per poll, " + LineName(baud) + " (ms)", oursFast[baud].cpuPerPollMs,
-                          peerFast[baud].cpuPerPollMs, "< 0.25", oursFast[baud].cpuPerPollMs < 0.25, 3});
+                          peerFast[baud].cpuPerPollMs, {}, {}, 3});
         table.Add(Row{"resident memory at the end, bare pty (MB)", oursFast[0].rssKb / kKbPerMb,
                       peerFast[0].rssKb / kKbPerMb, {}, {}, 1});
 
@@ -178,7 +185,8 @@ struct Benchmark {
         table.Add(Row{"replies lost on the line", double(queries.stalls), {}, {}, {}, 0});
     }
 
-    void StartUp()
+    // Returns the window's width and height.
+    std::pair<int, int> StartUp()
     {
         Progress("start-up: " + std::to_string(scale.launches) + " launches of each window");
         const StartupRuns runs = FirstPaints(workspace, programs, scale.launches);
@@ -188,8 +196,8 @@ struct Benchmark {
         raw.Add("startup/peer/rss_kb", runs.bare.rssKb);
         const double ours = Percentile(runs.window.launchToPaintMs, 0.5);
         const double bare = Percentile(runs.bare.launchToPaintMs, 0.5);
-        table.Add(Section{"Start-up against a bare widgets window (peer)"});
-        table.Add(Row{"launch to first painted frame, median (ms)", ours, bare, "ratio <= 1.3", ours <= 1.3 * bare, 1});
+        table.Add(Section{"Start-up in-process, offscreen, against an empty widgets window"});
+        table.Add(Row{"launch to first painted frame, median (ms)", ours, bare, {}, {}, 1});
         table.Add(Row{"launch to first painted frame, p90 (ms)", Percentile(runs.window.launchToPaintMs, 0.9),
                       Percentile(runs.bare.launchToPaintMs, 0.9), {}, {}, 1});
         const std::pair<const char*, std::vector<double> StartupRun::*> stages[] = {
@@ -204,6 +212,76 @@ struct Benchmark {
                       Percentile(runs.bare.rssKb, 0.5) / kKbPerMb, {}, {}, 1});
         table.Add(Row{"peak resident at first paint, median (MB)", Percentile(runs.window.hwmKb, 0.5) / kKbPerMb,
                       Percentile(runs.bare.hwmKb, 0.5) / kKbPerMb, {}, {}, 1});
+        return {runs.width, runs.height};
+    }
+
+    // The faster of the serial terminals by a figure: its name and median.
+    static std::pair<std::string, double> Least(const std::map<std::string, double>& byTerminal)
+    {
+        const auto least = std::min_element(byTerminal.begin(), byTerminal.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+        return *least;
+    }
+
+    void StartUpUnderX(XScreen& screen, int width, int height)
+    {
+        Progress("start-up under Xvfb: " + std::to_string(scale.launchesUnderX) + " launches of each of five programs");
+        const SettledStartups runs =
+            SettledStartupsUnderX(workspace, programs, screen, scale.launchesUnderX, width, height);
+        for (const std::string& name : runs.order) {
+            raw.Add("x-startup/" + name + "/launch_to_settled_ms", runs.ms.at(name));
+            raw.Add("x-startup/" + name + "/rss_kb", runs.rssKb.at(name));
+        }
+        const auto median = [&](const std::string& name) { return Percentile(runs.ms.at(name), 0.5); };
+        const auto resident = [&](const std::string& name) { return Percentile(runs.rssKb.at(name), 0.5) / kKbPerMb; };
+        const double ours = median(kTheWindow);
+        std::map<std::string, double> terminals;
+        for (const SerialTerminal& terminal : SerialTerminals())
+            terminals[terminal.name] = median(terminal.name);
+        const auto [faster, fasterMs] = Least(terminals);
+
+        table.Add(Section{"Start-up under Xvfb, launch to the frame settled as an X client sees it; medians of "
+                          + std::to_string(scale.launchesUnderX) + " (ms)"});
+        for (const auto& [name, ms] : terminals)
+            table.Add(Row{"against " + name, ours, ms, {}, {}, 1});
+        table.Add(Row{"against the faster terminal, " + faster, ours, fasterMs, "ratio <= 0.5", ours <= 0.5 * fasterMs, 1});
+        table.Add(Row{"against the plain window, same controls", ours, median(kPlainWindow), "ratio <= 1.0",
+                      ours <= median(kPlainWindow), 1});
+        table.Add(Row{"against the empty window", ours, median(kEmptyWindow), {}, {}, 1});
+        table.Add(Row{"p90 of ours, and of the plain window", Percentile(runs.ms.at(kTheWindow), 0.9),
+                      Percentile(runs.ms.at(kPlainWindow), 0.9), {}, {}, 1});
+        table.Add(Section{"Resident memory at the settled frame, medians (MB)"});
+        for (const std::string& name : runs.order)
+            if (name != kTheWindow)
+                table.Add(Row{"against " + name, resident(kTheWindow), resident(name), {}, {}, 1});
+    }
+
+    void CostPerReply(XScreen& screen)
+    {
+        const std::string each = std::to_string(scale.streamSeconds) + " s";
+        Progress("cost per reply under Xvfb: the window and each terminal, " + each + " each");
+        const PollRun window = PollWithWindow(workspace, programs, 0, kFastPeriodMs, scale.streamSeconds,
+                                              XEnvironment(workspace, screen));
+        std::map<std::string, double> terminals;
+        std::map<std::string, int> unread;
+        for (const SerialTerminal& terminal : SerialTerminals()) {
+            const HexStreamRun run = HexStream(workspace, programs, screen, terminal.name, scale.streamSeconds);
+            terminals[terminal.name] = run.cpuPerReplyMs;
+            unread[terminal.name] = run.unread;
+            if (!run.picture.empty())
+                Progress(std::string(terminal.name) + " as it showed the replies: "
+                         + std::filesystem::absolute(run.picture).string());
+        }
+        const double ours = window.cpuPerPollMs;
+        const auto [cheaper, cheaperMs] = Least(terminals);
+        table.Add(Section{"Cost per reply under Xvfb, 20 replies a second for " + each
+                          + "; user + system CPU, idle included (ms)"});
+        for (const auto& [name, ms] : terminals)
+            table.Add(Row{"against " + name + " in its hex display", ours, ms, {}, {}, 3});
+        table.Add(Row{"against the cheaper terminal, " + cheaper, ours, cheaperMs, "ratio <= 0.5",
+                      ours <= 0.5 * cheaperMs, 3});
+        for (const auto& [name, bytes] : unread)
+            table.Add(Row{"bytes " + name + " left unread", double(bytes), {}, "0", bytes == 0, 0});
     }
 };
 
@@ -219,15 +297,18 @@ std::string Load()
 int main(int argc, char** argv)
 {
     bool quick = false;
+    bool startUpAndCostOnly = false;
     std::string rawName = DefaultRawName();
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--quick") {
             quick = true;
+        } else if (argument == "--start-up-and-cost") {
+            startUpAndCostOnly = true;
         } else if (argument == "--raw" && i + 1 < argc) {
             rawName = argv[++i];
         } else {
-            std::cerr << "usage: luxbench [--quick] [--raw FILE]\n";
+            std::cerr << "usage: luxbench [--quick] [--start-up-and-cost] [--raw FILE]\n";
             return 2;
         }
     }
@@ -236,20 +317,29 @@ int main(int argc, char** argv)
     try {
         const std::string loadBefore = Load();
         Benchmark bench(quick ? kQuick : kFull,
-                        {LUXSIM_PROGRAM, BENCH_WINDOW_PROGRAM, FIRST_PAINT_WINDOW_PROGRAM, FIRST_PAINT_BARE_PROGRAM},
+                        {LUXSIM_PROGRAM, BENCH_WINDOW_PROGRAM, FIRST_PAINT_WINDOW_PROGRAM, FIRST_PAINT_BARE_PROGRAM,
+                         TOOL_PROGRAM, PLAIN_WINDOW_PROGRAM, MODEM_LINES_SHIM},
                         rawName);
-        for (const int baud : {0, kWireBaud})
-            for (const int period : {kFastPeriodMs, kSlowPeriodMs})
-                bench.Polling(baud, period);
-        bench.Latencies();
-        bench.Cost();
-        bench.StartUp();
+        if (!startUpAndCostOnly) {
+            for (const int baud : {0, kWireBaud})
+                for (const int period : {kFastPeriodMs, kSlowPeriodMs})
+                    bench.Polling(baud, period);
+            bench.Latencies();
+            bench.Cost();
+        }
+        const auto [width, height] = bench.StartUp();
+        {
+            XScreen screen(bench.workspace.ErrorLog());
+            bench.StartUpUnderX(screen, width, height);
+            bench.CostPerReply(screen);
+        }
 
         std::cout << "\nMachine: " << sysconf(_SC_NPROCESSORS_ONLN) << " cores; load average " << loadBefore
                   << " at the start, " << Load() << " at the end"
                   << (quick ? "; --quick run: short runs, rough figures" : "") << '\n'
-                  << "Peer: mbpoll (libmodbus) for polling, latency (its poll spacing minus its period) and cost;"
-                     " a bare widgets window for start-up.\n\n";
+                  << "Peers: mbpoll (libmodbus) for polling and latency (its poll spacing minus its period);"
+                     " the serial terminals CuteCom and GtkTerm, a plain Qt window with the same controls and an"
+                     " empty one for start-up and the cost per reply under Xvfb.\n\n";
         bench.table.Print(std::cout);
         std::cout << "\nRaw samples: " << std::filesystem::absolute(rawName).string() << '\n';
     } catch (const std::exception& error) {

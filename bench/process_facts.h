@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -33,6 +35,25 @@ inline std::int64_t ProcessCpuNs()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return CpuNs(usage);
+}
+
+// User plus system time of another process so far, from /proc/<pid>/stat
+// (to the clock tick); -1 when it is gone.
+inline std::int64_t ProcessCpuNs(const std::string& pid)
+{
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return -1;
+    // The fields after the command name, which ends with the last ')':
+    // state is the 3rd field of the line, utime and stime the 14th and 15th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14; ++i)
+        fields >> field;
+    long long user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) * kNanosPerSecond / sysconf(_SC_CLK_TCK);
 }
 
 // A field of /proc/<pid>/status given in kB ("VmRSS", "VmHWM"), -1 when absent.

@@ -48,47 +48,11 @@ void Link(const std::string& programDir, const std::string& target)
     fs::create_symlink(target, link);
 }
 
-// luxsim on a pseudo-terminal of its own, linked into a program directory.
-class Simulator {
-public:
-    Simulator(const Workspace& workspace, const Programs& programs, const std::string& programDir, int baud,
-              const std::string& requestLog = {})
-        : process_(Arguments(programs, programDir, baud, requestLog), workspace.ErrorLog())
-    {
-        const std::optional<std::string> path = process_.ReadLine(kStartTimeoutMs);
-        if (!path || path->empty())
-            throw std::runtime_error("luxsim did not start; see " + workspace.ErrorLog());
-        serialPath_ = *path;
-    }
-    ~Simulator()
-    {
-        process_.Signal(SIGTERM);
-        process_.Wait();
-    }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
-
-    const std::string& SerialPath() const { return serialPath_; }
-
-private:
-    static std::vector<std::string> Arguments(const Programs& programs, const std::string& programDir, int baud,
-                                              const std::string& requestLog)
-    {
-        std::vector<std::string> arguments{programs.luxsim, "--baud", std::to_string(baud), "--link",
-                                           (fs::path(programDir) / kPortName).string()};
-        if (!requestLog.empty())
-            arguments.insert(arguments.end(), {"--log-requests", requestLog});
-        return arguments;
-    }
-
-    ChildProcess process_;
-    std::string serialPath_;
-};
-
 // Runs a benchmark program to its end and takes its report.
-Report RunToEnd(const Workspace& workspace, const std::vector<std::string>& arguments)
+Report RunToEnd(const Workspace& workspace, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {})
 {
-    ChildProcess process(arguments, workspace.ErrorLog());
+    ChildProcess process(arguments, workspace.ErrorLog(), environment);
     const std::vector<std::string> lines = process.ReadAllLines();
     const ChildProcess::Exit exit = process.Wait();
     if (exit.status != 0)
@@ -141,6 +105,32 @@ PollRun FromMbpoll(const MbpollRun& run, const std::vector<std::int64_t>& reques
 
 } // namespace
 
+Simulator::Simulator(const Workspace& workspace, const Programs& programs, const std::string& programDir, int baud,
+                     const std::string& requestLog)
+    : process_(Arguments(programs, programDir, baud, requestLog), workspace.ErrorLog())
+{
+    const std::optional<std::string> path = process_.ReadLine(kStartTimeoutMs);
+    if (!path || path->empty())
+        throw std::runtime_error("luxsim did not start; see " + workspace.ErrorLog());
+    serialPath_ = *path;
+}
+
+Simulator::~Simulator()
+{
+    process_.Signal(SIGTERM);
+    process_.Wait();
+}
+
+std::vector<std::string> Simulator::Arguments(const Programs& programs, const std::string& programDir, int baud,
+                                              const std::string& requestLog)
+{
+    std::vector<std::string> arguments{programs.luxsim, "--baud", std::to_string(baud), "--link",
+                                       (fs::path(programDir) / kPortName).string()};
+    if (!requestLog.empty())
+        arguments.insert(arguments.end(), {"--log-requests", requestLog});
+    return arguments;
+}
+
 Workspace::Workspace()
 {
     std::string pattern = (fs::temp_directory_path() / "luxbench-XXXXXX").string();
@@ -188,14 +178,16 @@ std::vector<double> Report::Series(const std::string& name) const
     return found == values_.end() ? std::vector<double>{} : found->second;
 }
 
-PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds)
+PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds,
+                       const std::vector<std::string>& environment)
 {
-    const std::string dir = workspace.ProgramDir(Name("window-poll", baud, periodMs));
+    const std::string dir = workspace.ProgramDir(Name(environment.empty() ? "window-poll" : "window-poll-x", baud, periodMs));
     const std::string log = dir + "/requests.log";
     std::optional<Report> report;
     {
         Simulator simulator(workspace, programs, dir, baud, log);
-        report = RunToEnd(workspace, {programs.window, "poll", dir, std::to_string(periodMs), std::to_string(seconds)});
+        report = RunToEnd(workspace, {programs.window, "poll", dir, std::to_string(periodMs), std::to_string(seconds)},
+                          environment);
     }
     const auto start = std::int64_t(report->One("start_ns"));
     const auto stop = std::int64_t(report->One("stop_ns"));
@@ -345,6 +337,8 @@ StartupRuns FirstPaints(const Workspace& workspace, const Programs& programs, in
     launch(bare, nullptr);
 
     StartupRuns runs;
+    runs.width = int(first.One("width"));
+    runs.height = int(first.One("height"));
     for (int i = 0; i < launches; ++i) {
         launch({programs.paintWindow, dir}, &runs.window);
         launch(bare, &runs.bare);

@@ -3,6 +3,7 @@
 // The measured runs: each starts what it needs (the simulator or the instant
 // responder, the window driver or the peer), measures, and stops it again.
 
+#include "child_process.h"
 #include "samples.h"
 
 #include <cstdint>
@@ -17,6 +18,9 @@ struct Programs {
     std::string window;      // the window driven in-process
     std::string paintWindow; // the window, reporting its first paint
     std::string paintBare;   // a bare widgets window, the same
+    std::string tool;        // the program itself
+    std::string plainWindow; // the same controls built plainly
+    std::string modemShim;   // preloaded into the serial terminals
     std::string mbpoll = "mbpoll";
 };
 
@@ -51,6 +55,26 @@ private:
     std::map<std::string, std::vector<double>> values_;
 };
 
+// luxsim on a pseudo-terminal of its own, linked into a program directory as
+// the port comm.set chooses.
+class Simulator {
+public:
+    Simulator(const Workspace& workspace, const Programs& programs, const std::string& programDir, int baud,
+              const std::string& requestLog = {});
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    const std::string& SerialPath() const { return serialPath_; }
+
+private:
+    static std::vector<std::string> Arguments(const Programs& programs, const std::string& programDir, int baud,
+                                              const std::string& requestLog);
+
+    ChildProcess process_;
+    std::string serialPath_;
+};
+
 struct PollRun {
     PeriodFigures period; // of the requests, as the sensor heard them
     PeriodFigures ticks;  // of the window's timer ticks; the peer has none
@@ -83,8 +107,10 @@ struct StartupRun {
     std::vector<double> hwmKb;
 };
 
-// The window polls the simulator at `baud` (0: no line emulation).
-PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds);
+// The window polls the simulator at `baud` (0: no line emulation); offscreen
+// unless environment ("NAME=value" entries) chooses another platform.
+PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds,
+                       const std::vector<std::string>& environment = {});
 PollRun PollWithMbpoll(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds);
 // mbpoll polling the instant responder: its poll spacing minus its period is
 // what one transaction costs it.
@@ -103,6 +129,7 @@ QueriesRun BackToBackQueries(const Workspace& workspace, const Programs& program
 struct StartupRuns {
     StartupRun window;
     StartupRun bare;
+    int width = 0, height = 0; // the window's, which the bare one gets
 };
 StartupRuns FirstPaints(const Workspace& workspace, const Programs& programs, int launches);
 

@@ -1,5 +1,6 @@
 #include "window/layout/window_fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace {
@@ -15,10 +16,25 @@ const QStringList kTitlingFamilies = QStringList{QStringLiteral("Perpetua Titlin
                                                  QStringLiteral("Trajan Pro"), QStringLiteral("Cinzel")}
     + kSongFamilies;
 
+// The families of the list that are installed, in its order; all of them when
+// none is. Qt looks the families of a font up in turn, and for a first one
+// that is missing it asks fontconfig for its substitutes and keeps them for
+// glyphs the font lacks: a tenth of the work to the first frame. The missing
+// ones would be passed over anyway, so the faces chosen stay the same.
+QStringList Installed(const QStringList& families)
+{
+    static const QStringList installed = QFontDatabase::families();
+    QStringList found;
+    for (const QString& family : families)
+        if (installed.contains(family, Qt::CaseInsensitive))
+            found.append(family);
+    return found.isEmpty() ? families : found;
+}
+
 QFont Make(const QStringList& families, double points, QFont::Weight weight)
 {
     QFont font;
-    font.setFamilies(families);
+    font.setFamilies(Installed(families));
     font.setPointSizeF(points);
     font.setWeight(weight);
     // Chinese, Latin letters and digits need no shaping; without it a text

@@ -1,5 +1,7 @@
 #include "window/layout/window_layout.h"
 
+#include "window/layout/control_table.h"
+
 #include "window/layout/line_control.h"
 #include "window/layout/panel_box.h"
 #include "window/layout/selection_combo.h"
@@ -14,34 +16,11 @@
 namespace layout {
 namespace {
 
-enum class Kind { Panel, Picture, Label, TextBox, MultiLineTextBox, Button, Combo, Image, Line };
-
-enum Style : unsigned {
-    Plain = 0,
-    Centred = 1u << 0,
-    Red = 1u << 1,
-    Hidden = 1u << 2,  // shown later by the program
-    Sunken = 1u << 3,  // a picture box with a border
-    Opaque = 1u << 4,  // a label that fills its own grey: it changes often
-};
-
-struct Control {
-    Kind kind;
-    const char* name;      // the objectName; arrays as "txtValue(0)"
-    const char* container; // nullptr: the window itself
-    const char* text;      // caption, default text, image resource or combo items ("a|b|c")
-    int left, top, width, height;
-    unsigned style = Plain;
-    Font font = Font::Window;
-    const char* tooltip = nullptr;
-};
-
 using enum Kind;
 
 constexpr const char* kPortItems = "COM1|COM2|COM3|COM4|COM5|COM6|COM7|COM8|COM9|COM10|COM11|COM12|COM13|COM14|COM15|COM16";
 constexpr const char* kIndicatorTip = "数据采集通讯状态指示";
 
-// Containers come before what they hold.
 constexpr Control kControls[] = {
     {Panel, "Frame10", nullptr, "MODBUS设置", 120, 120, 6015, 735},
     {Panel, "Frame2", nullptr, "观察窗", 0, 960, 6135, 3375},
@@ -196,6 +175,8 @@ QWidget* Create(const Control& c, QWidget* parent)
 
 } // namespace
 
+std::span<const Control> Controls() { return kControls; }
+
 QPalette Grey(QPalette palette)
 {
     palette.setColor(QPalette::Window, kWindowGrey);
@@ -207,7 +188,7 @@ void Build(QWidget* window)
 {
     auto* textBoxStyle = new TextBoxStyle;
     textBoxStyle->setParent(window);
-    for (const Control& c : kControls) {
+    for (const Control& c : Controls()) {
         QWidget* parent = c.container ? window->findChild<QWidget*>(QString::fromLatin1(c.container)) : window;
         Q_ASSERT(parent);
         QWidget* widget = Create(c, parent);
