@@ -9,9 +9,7 @@
 #include "runs.h"
 #include "samples.h"
 
-#include <csignal>
 #include <iostream>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,31 +29,14 @@ struct Sizes {
 constexpr Sizes kFull{60, 40};
 constexpr Sizes kQuick{5, 5};
 
-// luxsim on a pseudo-terminal of its own, its requests logged.
-class Sensor {
-public:
-    Sensor(const Workspace& workspace, int baud, const std::string& requestLog)
-        : process_({LUXSIM_PROGRAM, "--baud", std::to_string(baud), "--log-requests", requestLog}, workspace.ErrorLog())
-    {
-        const std::optional<std::string> path = process_.ReadLine(kStartTimeoutMs);
-        if (!path || path->empty())
-            throw std::runtime_error("luxsim did not start; see " + workspace.ErrorLog());
-        device_ = *path;
-    }
-    ~Sensor()
-    {
-        process_.Signal(SIGTERM);
-        process_.Wait();
-    }
-    Sensor(const Sensor&) = delete;
-    Sensor& operator=(const Sensor&) = delete;
-
-    const std::string& Device() const { return device_; }
-
-private:
-    ChildProcess process_;
-    std::string device_;
-};
+// Only the simulator and mbpoll are started here.
+Programs LuxsimAndMbpoll()
+{
+    Programs programs;
+    programs.luxsim = LUXSIM_PROGRAM;
+    return programs;
+}
+const Programs kPrograms = LuxsimAndMbpoll();
 
 // The port at 9600 baud, as mbpoll sets it.
 std::vector<std::string> Luxctl(const std::string& device, std::vector<std::string> command)
@@ -70,9 +51,9 @@ PollRun PollWithLuxctl(const Workspace& workspace, int baud, int seconds)
     const std::string log = workspace.File("luxctl-poll-" + std::to_string(baud) + ".log");
     std::int64_t start = 0, stop = 0, cpuNs = 0;
     {
-        const Sensor sensor(workspace, baud, log);
+        const Simulator sensor(workspace, kPrograms, {}, baud, log);
         start = MonotonicNs();
-        ChildProcess poll(Luxctl(sensor.Device(), {"poll", "--period", std::to_string(kPeriodMs), "--duration",
+        ChildProcess poll(Luxctl(sensor.SerialPath(), {"poll", "--period", std::to_string(kPeriodMs), "--duration",
                                                    std::to_string(seconds), "--format", "csv"}),
                           workspace.ErrorLog());
         poll.ReadAllLines();
@@ -124,29 +105,28 @@ int main(int argc, char** argv)
     const Sizes sizes = quick ? kQuick : kFull;
     try {
         const Workspace workspace;
-        const Programs programs{LUXSIM_PROGRAM, "", "", ""};
         Table table;
         for (const int baud : {0, kWireBaud}) {
             const PollRun ours = PollWithLuxctl(workspace, baud, sizes.pollSeconds);
-            const PollRun peer = PollWithMbpoll(workspace, programs, baud, kPeriodMs, sizes.pollSeconds);
+            const PollRun peer = PollWithMbpoll(workspace, kPrograms, baud, kPeriodMs, sizes.pollSeconds);
             AddPollRows(table, "luxctl poll every 50 ms beside mbpoll -l 50, " + (baud ? std::to_string(baud) + " baud" : "bare"),
                         ours, peer);
         }
 
         const std::string log = workspace.File("reads.log");
-        const Sensor sensor(workspace, kWireBaud, log);
-        const double ours = Percentile(WholeProcessMs(workspace, Luxctl(sensor.Device(), {"read"}), sizes.reads), 0.5);
+        const Simulator sensor(workspace, kPrograms, {}, kWireBaud, log);
+        const double ours = Percentile(WholeProcessMs(workspace, Luxctl(sensor.SerialPath(), {"read"}), sizes.reads), 0.5);
         const double peer = Percentile(
             WholeProcessMs(workspace,
-                           {programs.mbpoll, "-m", "rtu", "-b", std::to_string(kWireBaud), "-d", "8", "-s", "1", "-P",
-                            "none", "-a", "1", "-t", "4", "-0", "-r", "0", "-c", "1", "-1", sensor.Device()},
+                           {kPrograms.mbpoll, "-m", "rtu", "-b", std::to_string(kWireBaud), "-d", "8", "-s", "1", "-P",
+                            "none", "-a", "1", "-t", "4", "-0", "-r", "0", "-c", "1", "-1", sensor.SerialPath()},
                            sizes.reads),
             0.5);
         table.Add(Section{"one read as a whole process, launch to exit, 9600 baud (median)"});
         table.Add(Row{"luxctl read beside mbpoll -1 (ms)", ours, peer, "<= half the peer's", ours <= peer / 2, 2});
 
         const double scanMs = WholeProcessMs(workspace,
-                                             Luxctl(sensor.Device(), {"scan", "--bauds", std::to_string(kWireBaud),
+                                             Luxctl(sensor.SerialPath(), {"scan", "--bauds", std::to_string(kWireBaud),
                                                                       "--stations", "1-247", "--timeout", "100"}),
                                              1)
                                   .front();

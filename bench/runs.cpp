@@ -124,8 +124,9 @@ Simulator::~Simulator()
 std::vector<std::string> Simulator::Arguments(const Programs& programs, const std::string& programDir, int baud,
                                               const std::string& requestLog)
 {
-    std::vector<std::string> arguments{programs.luxsim, "--baud", std::to_string(baud), "--link",
-                                       (fs::path(programDir) / kPortName).string()};
+    std::vector<std::string> arguments{programs.luxsim, "--baud", std::to_string(baud)};
+    if (!programDir.empty())
+        arguments.insert(arguments.end(), {"--link", (fs::path(programDir) / kPortName).string()});
     if (!requestLog.empty())
         arguments.insert(arguments.end(), {"--log-requests", requestLog});
     return arguments;

@@ -56,7 +56,7 @@ private:
 };
 
 // luxsim on a pseudo-terminal of its own, linked into a program directory as
-// the port comm.set chooses.
+// the port comm.set chooses (with no directory, not linked anywhere).
 class Simulator {
 public:
     Simulator(const Workspace& workspace, const Programs& programs, const std::string& programDir, int baud,
