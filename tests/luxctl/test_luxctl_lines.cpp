@@ -7,8 +7,13 @@
 #include "serial/mscomm.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestLuxctlLines : public QObject {
     Q_OBJECT
@@ -49,6 +54,35 @@ private slots:
         poll.terminate();
         QVERIFY(poll.waitForFinished(3000));
         QVERIFY(comm.setPortOpen(true));
+    }
+
+    void aLineOnlyTheGroupMayOpenNamesDialout()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root, to hand the line to the group dialout and run luxctl as another user");
+        const group* dialout = ::getgrnam("dialout");
+        if (!dialout)
+            QSKIP("this system has no group dialout");
+        PtyPair pty;
+        const QByteArray slave = QFile::encodeName(pty.slavePath());
+        QVERIFY(::chown(slave.constData(), 0, dialout->gr_gid) == 0 && ::chmod(slave.constData(), 0660) == 0);
+        // A copy of luxctl any user may run, wherever the build lies.
+        QTemporaryDir dir;
+        const QString luxctl = dir.filePath(QStringLiteral("luxctl"));
+        QVERIFY(QFile::copy(QStringLiteral(LUXCTL_PROGRAM), luxctl));
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+
+        QProcess process;
+        process.setChildProcessModifier([] { // nobody, in no group
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(125);
+        });
+        process.start(luxctl, {"read", "--port", pty.slavePath()});
+        QVERIFY(process.waitForFinished(10000));
+        const QByteArray error = process.readAllStandardError();
+        QCOMPARE(process.exitCode(), 3);
+        QVERIFY2(error.contains("cannot open " + slave + ": permission denied") && error.contains("dialout group"),
+                 error.constData());
     }
 };
 
