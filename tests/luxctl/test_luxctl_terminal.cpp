@@ -13,17 +13,21 @@ private slots:
     void progressOnTheTerminalDataOnStdout_data()
     {
         QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QByteArray>("firstProgress");
         QTest::addColumn<QByteArray>("lastProgress");
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("poll") << QStringList{"poll", "--period", "50", "--count", "3", "--format", "csv"}
+                              << QByteArray(" lux | 1 good, 0 bad, 0 missed\r") // no rate from one reading
                               << QByteArray(" lux | 3 good, 0 bad, 0 missed, ") << QByteArray("time,lux,status\n");
         QTest::newRow("scan") << QStringList{"scan", "--bauds", "9600", "--stations", "1-3", "--timeout", "50"}
+                              << QByteArray("] 9600 baud, station 1, found 0\r")
                               << QByteArray("] 9600 baud, station 3, found 1") << QByteArray("station 1 at 9600 baud\n");
     }
 
     void progressOnTheTerminalDataOnStdout()
     {
         QFETCH(QStringList, command);
+        QFETCH(QByteArray, firstProgress);
         QFETCH(QByteArray, lastProgress);
         QFETCH(QByteArray, data);
         Simulator sensor({"--baud", "0"});
@@ -35,7 +39,7 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         const QByteArray shown = terminal.collectFor(100);
 
-        QVERIFY2(shown.contains("\r\x1b[K") && shown.contains(lastProgress), shown.constData());
+        QVERIFY2(shown.contains("\r\x1b[K") && shown.contains(firstProgress) && shown.contains(lastProgress), shown.constData());
         const QByteArray out = process.readAllStandardOutput();
         QVERIFY2(out.startsWith(data) && !out.contains('\r') && !out.contains('\x1b'), out.constData());
     }

@@ -67,15 +67,14 @@ struct Tally {
         }
     }
 
-    // `span`: from the first query to the last.
+    // `span`: from the first query to the last; a rate needs two of them.
     QString text(Clock::duration span) const
     {
+        QString text = QStringLiteral("%1 good, %2 bad, %3 missed").arg(good).arg(bad).arg(missed);
         const double seconds = std::chrono::duration<double>(span).count();
-        return QStringLiteral("%1 good, %2 bad, %3 missed, %4 per second")
-            .arg(good)
-            .arg(bad)
-            .arg(missed)
-            .arg(seconds > 0 ? (total() - 1) / seconds : 0.0, 0, 'f', 2);
+        if (seconds > 0)
+            text += QStringLiteral(", %1 per second").arg((total() - 1) / seconds, 0, 'f', 2);
+        return text;
     }
 };
 
@@ -215,8 +214,8 @@ int RunPoll(const Invocation& invocation)
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::fprintf(stderr, "%spoll: %d readings in %.1f s: %s\n", live ? "\r\033[K" : "", tally.total(), seconds,
-                 qPrintable(tally.text(lastTick - start)));
+    std::fprintf(stderr, "%spoll: %d reading%s in %.1f s: %s\n", live ? "\r\033[K" : "", tally.total(),
+                 tally.total() == 1 ? "" : "s", seconds, qPrintable(tally.text(lastTick - start)));
     if (output != stdout)
         std::fclose(output);
     if (chartFile)
