@@ -82,7 +82,7 @@ bool TestBroker::start()
         return false;
     const QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
-        if (Accepts(port_))
+        if (Accepts(port_) && (tlsPort_ == 0 || Accepts(tlsPort_)))
             return true;
         QThread::msleep(20);
     }
@@ -101,6 +101,48 @@ void TestBroker::stop()
 QString TestBroker::url() const
 {
     return QStringLiteral("mqtt://127.0.0.1:%1").arg(port_);
+}
+
+QString TestBroker::tlsUrl() const
+{
+    return QStringLiteral("mqtts://localhost:%1").arg(tlsPort_);
+}
+
+QString TestBroker::caFile() const
+{
+    return directory_.filePath("ca.pem");
+}
+
+bool TestBroker::enableTls()
+{
+    const auto openssl = [this](const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(directory_.path());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start("openssl", arguments);
+        return process.waitForFinished(20000) && process.exitCode() == 0;
+    };
+    const QStringList newKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    QFile names(directory_.filePath("names.cnf"));
+    if (!names.open(QIODevice::WriteOnly) || names.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n") < 0)
+        return false;
+    names.close();
+    if (!openssl(QStringList{"req", "-x509"} + newKey
+                 + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=luxtool test CA"})
+        || !openssl(QStringList{"req"} + newKey
+                    + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost"})
+        || !openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                     "-out", "server.pem", "-days", "2", "-extfile", "names.cnf"}))
+        return false;
+    tlsPort_ = FreeLoopbackPort();
+    QFile config(directory_.filePath("broker.conf"));
+    if (!config.open(QIODevice::Append))
+        return false;
+    const QByteArray listener = "listener " + QByteArray::number(tlsPort_) + " 127.0.0.1\n"
+                                "cafile " + caFile().toUtf8() + "\n"
+                                "certfile " + directory_.filePath("server.pem").toUtf8() + "\n"
+                                "keyfile " + directory_.filePath("server.key").toUtf8() + "\n";
+    return config.write(listener) == listener.size();
 }
 
 TestSubscriber::TestSubscriber(quint16 port, const QString& prefix) : filter_((prefix + "/#").toUtf8())

@@ -22,15 +22,22 @@ public:
     explicit TestBroker(const QString& user = {}, const QString& password = {});
     ~TestBroker();
 
+    // Also listens over TLS on a second port, with a certificate for
+    // localhost signed by a CA of its own (caFile()). Before start().
+    bool enableTls();
+
     bool start(); // true once it accepts connections
     void stop();
     QString url() const;
+    QString tlsUrl() const;
+    QString caFile() const;
     quint16 port() const { return port_; }
     qint64 pid() const { return process_.processId(); }
 
 private:
     QTemporaryDir directory_;
     quint16 port_ = 0;
+    quint16 tlsPort_ = 0;
     QProcess process_;
 };
 

@@ -143,31 +143,46 @@ private slots:
         QCOMPARE(subscriber.payloadsOn("plant/line4/status").last(), "offline");
     }
 
+    void readingsGoOverTlsToABrokerThatProvesWhoItIs()
+    {
+        TestBroker broker;
+        QVERIFY(broker.enableTls());
+        QVERIFY(broker.start());
+        const TestSubscriber subscriber(broker.port(), "plant/line5");
+        Simulator sensor({"--baud", "0"});
+        const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "3", "--format", "csv", "--mqtt",
+                                           broker.tlsUrl(), "--ca-file", broker.caFile(), "--topic", "plant/line5"}));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(subscriber.waitForPayloads("plant/line5/1/reading", 3));
+        QCOMPARE(RowsOf(subscriber.payloadsOn("plant/line5/1/reading")), run.lines().mid(1));
+    }
+
     void aBrokerThatCannotBeUsedEndsTheRunWithStatus3_data()
     {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("withLogin");
+        QTest::addColumn<QString>("url"); // <broker> and <broker over TLS> stand for the test's broker
         QTest::addColumn<QByteArray>("says");
-        QTest::newRow("bad URL") << "localhost:1883" << false << QByteArray("is not of the form mqtt://host:port");
-        QTest::newRow("unknown host") << "mqtt://no-such-broker.invalid" << false
+        QTest::newRow("bad URL") << "localhost:1883" << QByteArray("is not of the form mqtt://host:port");
+        QTest::newRow("unknown host") << "mqtt://no-such-broker.invalid"
                                       << QByteArray("cannot find the broker host no-such-broker.invalid");
-        QTest::newRow("refused login") << "" << true << QByteArray("refused the connection");
+        QTest::newRow("refused login") << "<broker>" << QByteArray("refused the connection");
+        // Its CA is not among the system's.
+        QTest::newRow("untrusted certificate") << "<broker over TLS>" << QByteArray("did not prove who it is over TLS");
     }
 
     void aBrokerThatCannotBeUsedEndsTheRunWithStatus3()
     {
         QFETCH(QString, url);
-        QFETCH(bool, withLogin);
         QFETCH(QByteArray, says);
         TestBroker broker(QStringLiteral("poller"), QStringLiteral("right"));
+        QVERIFY(broker.enableTls());
         QVERIFY(broker.start());
+        url.replace("<broker over TLS>", broker.tlsUrl()).replace("<broker>", broker.url());
         qputenv("LUXCTL_MQTT_USER", "poller");
         qputenv("LUXCTL_MQTT_PASSWORD", "wrong");
         Simulator sensor({"--baud", "9600"});
         const QString log = statePath(QStringLiteral("%1.csv").arg(QTest::currentDataTag()));
         const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "100", "--format", "csv", "--output",
-                                           log, "--mqtt",
-                                           withLogin ? broker.url() : url}));
+                                           log, "--mqtt", url}));
         qunsetenv("LUXCTL_MQTT_USER");
         qunsetenv("LUXCTL_MQTT_PASSWORD");
         QCOMPARE(run.exitCode, 3);

@@ -18,17 +18,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("host"); // empty: refused
         QTest::addColumn<int>("port");
-        QTest::newRow("host and port") << "mqtt://broker.plant:1884" << "broker.plant" << 1884;
-        QTest::newRow("default port") << "mqtt://localhost" << "localhost" << 1883;
-        QTest::newRow("IPv6") << "mqtt://[::1]:1883" << "::1" << 1883;
-        QTest::newRow("no scheme") << "localhost:1883" << "" << 0;
-        QTest::newRow("other scheme") << "http://localhost:1883" << "" << 0;
-        QTest::newRow("no host") << "mqtt://:1883" << "" << 0;
-        QTest::newRow("port zero") << "mqtt://localhost:0" << "" << 0;
-        QTest::newRow("port too big") << "mqtt://localhost:65536" << "" << 0;
-        QTest::newRow("login in the URL") << "mqtt://user:secret@localhost" << "" << 0;
-        QTest::newRow("a path") << "mqtt://localhost/plant" << "" << 0;
-        QTest::newRow("empty") << "" << "" << 0;
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("host and port") << "mqtt://broker.plant:1884" << "broker.plant" << 1884 << false;
+        QTest::newRow("default port") << "mqtt://localhost" << "localhost" << 1883 << false;
+        QTest::newRow("IPv6") << "mqtt://[::1]:1883" << "::1" << 1883 << false;
+        QTest::newRow("TLS") << "mqtts://broker.plant:8884" << "broker.plant" << 8884 << true;
+        QTest::newRow("TLS, default port") << "mqtts://broker.plant" << "broker.plant" << 8883 << true;
+        QTest::newRow("no scheme") << "localhost:1883" << "" << 0 << false;
+        QTest::newRow("other scheme") << "http://localhost:1883" << "" << 0 << false;
+        QTest::newRow("no host") << "mqtt://:1883" << "" << 0 << false;
+        QTest::newRow("port zero") << "mqtt://localhost:0" << "" << 0 << false;
+        QTest::newRow("port too big") << "mqtt://localhost:65536" << "" << 0 << false;
+        QTest::newRow("login in the URL") << "mqtt://user:secret@localhost" << "" << 0 << false;
+        QTest::newRow("a path") << "mqtt://localhost/plant" << "" << 0 << false;
+        QTest::newRow("empty") << "" << "" << 0 << false;
     }
 
     void brokerUrl()
@@ -36,11 +39,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, host);
         QFETCH(int, port);
+        QFETCH(bool, tls);
         const auto url = ParseBrokerUrl(text);
         QCOMPARE(url.has_value(), !host.isEmpty());
         if (url) {
             QCOMPARE(url->host, host);
             QCOMPARE(int(url->port), port);
+            QCOMPARE(url->tls, tls);
         }
     }
 
@@ -174,7 +179,11 @@ private slots:
         QTest::newRow("wildcard topic") << QStringList{"--mqtt", "mqtt://localhost", "--topic", "plant/#"}
                                         << int(Outcome::BadUsage) << "--topic takes a topic prefix";
         QTest::newRow("bad URL") << QStringList{"--mqtt", "localhost:1883"} << int(Outcome::BadBroker)
-                                 << "the broker URL \"localhost:1883\" is not of the form mqtt://host:port.";
+                                 << "the broker URL \"localhost:1883\" is not of the form mqtt://host:port or";
+        QTest::newRow("CA file without TLS") << QStringList{"--mqtt", "mqtt://localhost", "--ca-file", SAMPLE_CONF}
+                                             << int(Outcome::BadUsage) << "--ca-file is for a broker over TLS";
+        QTest::newRow("CA file missing") << QStringList{"--mqtt", "mqtts://localhost", "--ca-file", "/nonexistent/ca.pem"}
+                                         << int(Outcome::BadBroker) << "cannot read the CA file /nonexistent/ca.pem";
     }
 
     void pollOptions()
@@ -183,7 +192,7 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, error);
         QCommandLineParser parser;
-        for (const char* name : {"mqtt", "topic", "qos", "client-id"}) // as luxctl poll has them
+        for (const char* name : {"mqtt", "topic", "qos", "client-id", "ca-file"}) // as luxctl poll has them
             parser.addOption(QCommandLineOption(name, {}, "value"));
         QVERIFY(parser.parse(QStringList{"luxctl"} + arguments));
         QTemporaryDir state;

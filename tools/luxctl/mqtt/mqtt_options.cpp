@@ -28,7 +28,15 @@ MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile
     const auto broker = ParseBrokerUrl(url);
     if (!broker)
         return fail(MqttSetup::Outcome::BadBroker,
-                    QStringLiteral("the broker URL \"%1\" is not of the form mqtt://host:port.").arg(url));
+                    QStringLiteral("the broker URL \"%1\" is not of the form mqtt://host:port or mqtts://host:port.")
+                        .arg(url));
+    const QString caFile = parser.value(QStringLiteral("ca-file"));
+    if (!caFile.isEmpty() && !broker->tls)
+        return fail(MqttSetup::Outcome::BadUsage,
+                    QStringLiteral("--ca-file is for a broker over TLS; give its URL as mqtts://host:port."));
+    if (!caFile.isEmpty() && !QFileInfo(caFile).isReadable())
+        return fail(MqttSetup::Outcome::BadBroker,
+                    QStringLiteral("cannot read the CA file %1: check --ca-file.").arg(caFile));
     QString error;
     const auto credentials = CredentialsFrom(environment, &error);
     if (!credentials)
@@ -40,6 +48,7 @@ MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile
     setup.settings.qos = qos.toInt();
     setup.settings.clientId = parser.value(QStringLiteral("client-id"));
     setup.settings.credentials = *credentials;
+    setup.settings.caFile = caFile;
     setup.settings.queueFile = QueueFileFor(logFile, setup.settings.clientId, environment);
     QDir().mkpath(QFileInfo(setup.settings.queueFile).absolutePath());
     return setup;

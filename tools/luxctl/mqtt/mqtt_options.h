@@ -10,7 +10,9 @@
 
 // The options of `luxctl poll` that publish its readings, read from its
 // parser by name:
-//   --mqtt URL         the broker, mqtt://host:port
+//   --mqtt URL         the broker, mqtt://host:port or mqtts://host:port (TLS)
+//   --ca-file FILE     over TLS, the CA that signed the broker's certificate
+//                      (default: the system's CAs)
 //   --topic PREFIX     the prefix of every topic (default "luxtool")
 //   --qos 0|1          default 1: nothing lost
 //   --client-id ID     default: one the library makes up

@@ -9,7 +9,7 @@
 namespace {
 
 // Setting in the file -> the option of `luxctl poll`.
-constexpr std::array<std::pair<const char*, const char*>, 11> kSettings{{
+constexpr std::array<std::pair<const char*, const char*>, 12> kSettings{{
     {"port", "--port"},
     {"baud", "--baud"},
     {"station", "--station"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<const char*, const char*>, 11> kSettings{{
     {"log", "--output"},
     {"format", "--format"},
     {"broker", "--mqtt"},
+    {"ca-file", "--ca-file"},
     {"topic", "--topic"},
     {"qos", "--qos"},
     {"client-id", "--client-id"},

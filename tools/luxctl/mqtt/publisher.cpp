@@ -55,6 +55,14 @@ MqttPublisher::MqttPublisher(const PublisherSettings& settings, std::unique_ptr<
     mosq_ = mosquitto_new(orNull(clientId), true, this);
     mosquitto_threaded_set(mosq_, true);
     mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    if (settings_.broker.tls) {
+        // The broker's certificate is checked against the CA and the URL's host.
+        const QByteArray caFile = settings_.caFile.toLocal8Bit();
+        if (caFile.isEmpty())
+            mosquitto_int_option(mosq_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        else
+            mosquitto_tls_set(mosq_, caFile.constData(), nullptr, nullptr, nullptr, nullptr);
+    }
     const QByteArray user = settings_.credentials.user.toUtf8();
     const QByteArray password = settings_.credentials.password.toUtf8();
     if (!user.isEmpty())
@@ -186,6 +194,14 @@ void MqttPublisher::runNetwork()
         if (code == MOSQ_ERR_SUCCESS) {
             pause = 1;
             continue;
+        }
+        if (code == MOSQ_ERR_TLS) { // a certificate that trying again will not mend
+            const QString sentence =
+                QStringLiteral("the broker at %1:%2 did not prove who it is over TLS: check --ca-file and that the "
+                               "URL names the host its certificate is for.")
+                    .arg(settings_.broker.host)
+                    .arg(settings_.broker.port);
+            QMetaObject::invokeMethod(this, [this, sentence] { fail(sentence); }, Qt::QueuedConnection);
         }
         if (!waitBeforeRetry(pause))
             break;

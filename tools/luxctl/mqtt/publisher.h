@@ -23,6 +23,7 @@ struct PublisherSettings {
     int qos = 1;                               // 0 or 1
     QString clientId;                          // empty: the library makes one up
     Credentials credentials;
+    QString caFile;                            // over TLS: the CA to trust; empty: the system's
     QString queueFile;                         // the readings not yet delivered
     std::size_t queueLimit = 100000;
 };
