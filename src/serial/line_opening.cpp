@@ -1,7 +1,7 @@
 #include "serial/line_opening.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 QString LineDevice(const QString& name)
 {
@@ -20,21 +20,17 @@ std::optional<LineHolder> HolderOfLine(const QString& device)
 #ifdef Q_OS_UNIX
     // Where and how QSerialPort names its lock files: the device without
     // "/dev/", each further '/' turned into '_', after "LCK.." in the first
-    // of these directories that exists. The file holds the pid and the
-    // program, one a line.
+    // of these directories that exists. They are Qt lock files.
     static const char* const kLockDirectories[] = {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
                                                    "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"};
     QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
     name.replace(u'/', u'_');
     for (const char* directory : kLockDirectories) {
-        QFile lock(QString::fromLatin1(directory) + QLatin1String("/LCK..") + name);
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> lines = lock.readAll().split('\n');
-        bool isNumber = false;
-        const qint64 pid = lines.value(0).trimmed().toLongLong(&isNumber);
-        if (isNumber && pid > 0)
-            return LineHolder{pid, QString::fromLocal8Bit(lines.value(1).trimmed())};
+        const QLockFile lock(QString::fromLatin1(directory) + QLatin1String("/LCK..") + name);
+        LineHolder holder;
+        QString host;
+        if (lock.getLockInfo(&holder.pid, &host, &holder.program))
+            return holder;
     }
 #else
     Q_UNUSED(device);

@@ -1,21 +1,17 @@
 // Start-up and the serial settings: reading comm.set, preparing the serial
 // control, choosing a port and saving the choice.
 #include "protocol/comm_settings.h"
+#include "serial/comm_set_file.h"
 #include "window/frmmain.h"
 #include "window/layout/selection_combo.h"
 #include "window/message_box.h"
 #include "window/skip_on_failure.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QSaveFile>
 
 namespace {
-
-// comm.set holds one short line; a larger file is not ours, and only its start is read.
-constexpr qint64 kCommSetReadLimit = 4096;
 
 QString SettingsText(std::int16_t rate) { return QString::number(rate) + QStringLiteral(",N,8,1"); }
 
@@ -27,12 +23,9 @@ void frmMain::StartUp()
 {
     PictureShow->setVisible(true);
 
-    // Only a plain file: a named pipe in its place would hold up the start.
-    QFile file(CommSetPath());
-    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) {
-        const commset::CommSetValues values = commset::ReadCommSet(file.read(kCommSetReadLimit).toStdString());
-        state_.CommNum = values.CommNum;
-        state_.CommRate = values.CommRate;
+    if (const std::optional<commset::CommSetValues> values = ReadCommSetFile(CommSetPath())) {
+        state_.CommNum = values->CommNum;
+        state_.CommRate = values->CommRate;
     }
 
     txtStationID->setText(QStringLiteral("1"));

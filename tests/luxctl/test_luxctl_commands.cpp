@@ -2,10 +2,14 @@
 // simulator's faults, and usage errors.
 #include "luxctl_process.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestLuxctlCommands : public QObject {
     Q_OBJECT
@@ -45,6 +49,33 @@ private slots:
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.startsWith("luxctl: ") && run.err.count('\n') == 1, run.err.constData());
         QVERIFY2(run.err.contains(error.toUtf8()), run.err.constData());
+    }
+
+    void theSettingsBesideLuxctlChooseItsLine()
+    {
+        Simulator sensor({"--baud", "9600"});
+        QTemporaryDir dir;
+        const QString luxctl = dir.filePath("luxctl");
+        QVERIFY(QFile::copy(LUXCTL_PROGRAM, luxctl));
+        QVERIFY(QFile::link(sensor.device(), dir.filePath("COM3")));
+        const auto run = [&luxctl] {
+            QProcess process;
+            process.start(luxctl, {"read"});
+            process.waitForFinished(10000);
+            return std::pair(process.exitCode(), process.readAllStandardError());
+        };
+
+        QFile settings(dir.filePath("comm.set"));
+        QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write("3,9600\r\n") > 0);
+        settings.close();
+        QCOMPARE(run().first, 0);
+
+        // A named pipe in its place is no settings file: it must not hold luxctl up.
+        QVERIFY(settings.remove());
+        QVERIFY(::mkfifo(QFile::encodeName(settings.fileName()).constData(), 0600) == 0);
+        const auto [exitCode, error] = run();
+        QCOMPARE(exitCode, 2);
+        QVERIFY2(error.contains("no port given and no comm.set"), error.constData());
     }
 
     void helpForEachCommand()

@@ -3,11 +3,10 @@
 #include "luxctl/line.h"
 
 #include "luxctl/mqtt/poll_config.h"
-#include "protocol/comm_settings.h"
+#include "serial/comm_set_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -196,10 +195,7 @@ void AddOptions(QCommandLineParser& parser, const Options& options)
 // The port and rate in comm.set beside luxctl, as the window keeps them.
 std::optional<commset::CommSetValues> CommSetBeside()
 {
-    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("comm.set")));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return commset::ReadCommSet(file.readAll().toStdString());
+    return ReadCommSetFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("comm.set")));
 }
 
 Invocation Invoke(const QCommandLineParser& parser)
