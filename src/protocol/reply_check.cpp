@@ -10,7 +10,6 @@
 namespace modbus {
 namespace {
 
-constexpr std::uint8_t kReadInputRegisters = 4;
 constexpr std::uint8_t kExceptionBit = 0x80;
 constexpr std::size_t kExceptionReplyLength = 5;
 constexpr std::size_t kWriteEchoLength = 8;

@@ -14,6 +14,7 @@ using Frame = std::array<std::uint8_t, 8>;
 inline constexpr int kLastPayloadIndex = 5;
 
 inline constexpr std::uint8_t kReadHoldingRegisters = 3;
+inline constexpr std::uint8_t kReadInputRegisters = 4;
 inline constexpr std::uint8_t kWriteSingleRegister = 6;
 
 // The calibration parameters are written to registers 0x0A01 to 0x0A05 (row
@@ -45,6 +46,9 @@ Frame ParameterWriteRequest(std::uint8_t station, int row, std::uint16_t value);
 
 // FA 25 02 00 00 01 99 FE: any sensor on the line answers with its address.
 Frame AddressReadRequest();
+
+// The highest address the window lets a sensor be given (the lowest is 1).
+inline constexpr int kHighestNewAddress = 35;
 
 // The sensor at `station` told to answer at `newStation` from now on.
 Frame AddressChangeRequest(std::uint8_t station, std::uint8_t newStation);

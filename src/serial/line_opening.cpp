@@ -9,8 +9,13 @@ QString LineDevice(const QString& name)
     return device.isEmpty() ? name : device;
 }
 
-bool OpenLine(QSerialPort& port, const QString& name)
+bool OpenLine(QSerialPort& port, const QString& name, int baud)
 {
+    port.setBaudRate(baud);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
     port.setPortName(LineDevice(name));
     return port.open(QIODevice::ReadWrite);
 }

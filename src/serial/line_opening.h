@@ -16,8 +16,8 @@
 QString LineDevice(const QString& name);
 
 // Opens `port` for reading and writing on the device that `name` resolves to,
-// with the port's settings as they are.
-bool OpenLine(QSerialPort& port, const QString& name);
+// at `baud`, 8 data bits, no parity, 1 stop bit, no flow control.
+bool OpenLine(QSerialPort& port, const QString& name, int baud);
 
 // The process that holds `device` by its lock file: its pid and the program
 // the file names (empty when it names none).

@@ -64,13 +64,8 @@ bool MSComm::setPortOpen(bool open)
     }
     if (PortOpen())
         return true;
-    port_.setBaudRate(baudRate_);
-    port_.setDataBits(QSerialPort::Data8);
-    port_.setParity(QSerialPort::NoParity);
-    port_.setStopBits(QSerialPort::OneStop);
-    port_.setFlowControl(QSerialPort::NoFlowControl);
     inBuffer_.clear();
-    return OpenLine(port_, portLocation(commPort_));
+    return OpenLine(port_, portLocation(commPort_), baudRate_);
 }
 
 void MSComm::setInBufferCount(int count)

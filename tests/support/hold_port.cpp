@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     QSerialPort port;
-    if (!OpenLine(port, QString::fromLocal8Bit(argv[1]))) {
+    if (!OpenLine(port, QString::fromLocal8Bit(argv[1]), 9600)) {
         std::puts("refused");
         return 1;
     }

@@ -2,11 +2,16 @@
 
 #include "luxctl/failure.h"
 
-#include "protocol/reply_check.h"
+Outcome Ask(Line& line, std::span<const std::uint8_t> request, Line::Clock::time_point deadline)
+{
+    Outcome outcome{line.exchange(request, deadline), {}};
+    outcome.verdict = modbus::CheckReply(request, outcome.reply.bytes);
+    return outcome;
+}
 
 Outcome Ask(Line& line, std::span<const std::uint8_t> request, std::chrono::milliseconds timeout)
 {
-    return Outcome{line.exchange(request, Line::Clock::now() + timeout)};
+    return Ask(line, request, Line::Clock::now() + timeout);
 }
 
 Failure OutcomeFailure(std::span<const std::uint8_t> request, const Outcome& outcome, std::chrono::milliseconds timeout)
@@ -27,7 +32,7 @@ Failure OutcomeFailure(std::span<const std::uint8_t> request, const Outcome& out
                               .arg(timeout.count())
                               .arg(u' ' + HexText(bytes))};
     }
-    const modbus::ReplyVerdict verdict = modbus::CheckReply(request, bytes);
+    const modbus::ReplyVerdict& verdict = outcome.verdict;
     if (verdict.fault == modbus::ReplyFault::Exception)
         return {kBadReply, QStringLiteral("station %1 answered with %2.")
                                .arg(station)
@@ -43,7 +48,7 @@ std::vector<std::uint8_t> CheckedReply(Line& line, std::span<const std::uint8_t>
                                        std::chrono::milliseconds timeout)
 {
     const Outcome outcome = Ask(line, request, timeout);
-    if (outcome.timedOut() || !modbus::CheckReply(request, outcome.reply.bytes).ok())
+    if (!outcome.good())
         throw OutcomeFailure(request, outcome, timeout);
     return outcome.reply.bytes;
 }

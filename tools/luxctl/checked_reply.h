@@ -3,19 +3,24 @@
 #include "luxctl/failure.h"
 #include "luxctl/line.h"
 
+#include "protocol/reply_check.h"
+
 #include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-// What became of one request: its reply bytes and, when they were whole in
-// time, the verdict of the reply checker.
+// What became of one request: its reply bytes and the reply checker's
+// verdict on them (which counts only when they were whole in time).
 struct Outcome {
     Line::Reply reply;
+    modbus::ReplyVerdict verdict;
     bool timedOut() const { return !reply.whole; }
+    bool good() const { return reply.whole && verdict.ok(); }
 };
 
-// Sends the request and waits up to `timeout` for its reply.
+// Sends the request and waits until `deadline`, or up to `timeout`, for its reply.
+Outcome Ask(Line& line, std::span<const std::uint8_t> request, Line::Clock::time_point deadline);
 Outcome Ask(Line& line, std::span<const std::uint8_t> request, std::chrono::milliseconds timeout);
 
 // The reply to `request`, whole and passing its checks. Throws Failure:

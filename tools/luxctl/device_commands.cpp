@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kHighestNewStation = 35; // the window's rule for an address change
-
 // A parameter row is read at register 1 to 5 (row 1 to 5) with function 3.
 std::uint16_t ReadRow(Line& line, const Invocation& invocation, int row)
 {
@@ -97,14 +95,14 @@ int AddrSet(const Invocation& invocation, const QString& text)
 {
     // The window's rule: the whole part of the number, 1 to 35.
     const std::optional<double> whole = numtext::WholePartOf(text.toStdString());
-    if (!whole || *whole < 1 || *whole > kHighestNewStation)
-        throw Failure{kBadUsage, QStringLiteral("NEW takes a station from 1 to %1, not '%2'.").arg(kHighestNewStation).arg(text)};
+    if (!whole || *whole < 1 || *whole > modbus::kHighestNewAddress)
+        throw Failure{kBadUsage, QStringLiteral("NEW takes a station from 1 to %1, not '%2'.").arg(modbus::kHighestNewAddress).arg(text)};
     const auto newStation = std::uint8_t(*whole);
     Line line = invocation.openLine();
     CheckedReply(line, modbus::AddressChangeRequest(invocation.station, newStation), invocation.timeout);
     const modbus::Frame confirm = modbus::ReadRequest(newStation, modbus::kReadHoldingRegisters, 0, 1);
     const Outcome confirmed = Ask(line, confirm, invocation.timeout);
-    if (confirmed.timedOut() || !modbus::CheckReply(confirm, confirmed.reply.bytes).ok())
+    if (!confirmed.good())
         throw Failure{kBadReply, QStringLiteral("station %1 took the change but does not answer at %2; try 'luxctl addr "
                                                 "get' with only this sensor on the line.")
                                      .arg(invocation.station)

@@ -8,7 +8,6 @@
 #include "serial/port_naming.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,13 +44,14 @@ QString OpenFailure(const QString& name, const QSerialPort& port)
     }
 }
 
+
+} // namespace
+
 timespec Timespec(std::chrono::nanoseconds span)
 {
     const auto ns = std::max<long long>(0, span.count());
     return timespec{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
 }
-
-} // namespace
 
 QString HexText(std::span<const std::uint8_t> bytes)
 {
@@ -65,14 +65,9 @@ QString PortName(const QString& value)
     return isNumber && n >= 1 ? PortLocation(n, QCoreApplication::applicationDirPath()) : value;
 }
 
-Line::Line(const QString& name, int baud, bool verbose) : name_(name), baud_(baud), verbose_(verbose)
+Line::Line(const QString& name, int baud, bool verbose) : name_(name), verbose_(verbose)
 {
-    port_.setBaudRate(baud);
-    port_.setDataBits(QSerialPort::Data8);
-    port_.setParity(QSerialPort::NoParity);
-    port_.setStopBits(QSerialPort::OneStop);
-    port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!OpenLine(port_, name))
+    if (!OpenLine(port_, name, baud))
         throw Failure{kPortFailure, OpenFailure(name, port_)};
 }
 
@@ -80,7 +75,6 @@ void Line::setBaud(int baud)
 {
     if (!port_.setBaudRate(baud))
         throw Failure{kPortFailure, QStringLiteral("%1 does not take %2 baud.").arg(name_).arg(baud)};
-    baud_ = baud;
 }
 
 void Line::vanished() const
@@ -98,7 +92,7 @@ Line::Reply Line::exchange(std::span<const std::uint8_t> request, Clock::time_po
         vanished();
 
     Reply reply;
-    const auto silence = modbus::FrameSilence(baud_);
+    const auto silence = modbus::FrameSilence(baud());
     Clock::time_point lastByte{};
     for (;;) {
         const bool mayEnd = modbus::MayBeWholeReply(request, reply.bytes);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,7 +26,7 @@ public:
     // `name` is a device path or a COMn link.
     Line(const QString& name, int baud, bool verbose);
 
-    int baud() const { return baud_; }
+    int baud() const { return port_.baudRate(); }
     void setBaud(int baud);
 
     // Drops what waits on the line, sends the request and waits until its
@@ -37,9 +38,11 @@ private:
 
     QSerialPort port_;
     QString name_;
-    int baud_;
     bool verbose_;
 };
+
+// A span as the C library's timespec; a negative one as zero.
+timespec Timespec(std::chrono::nanoseconds span);
 
 // Bytes as luxctl prints them: "01 03 00 00 00 01 84 0A".
 QString HexText(std::span<const std::uint8_t> bytes);

@@ -1,4 +1,5 @@
 // poll: the measurement query at a fixed period, each reading to the sinks.
+#include "luxctl/checked_reply.h"
 #include "luxctl/commands.h"
 #include "luxctl/invocation.h"
 #include "luxctl/line.h"
@@ -43,8 +44,7 @@ void InstallStopSignals()
 bool SleepUntil(Clock::time_point tick)
 {
     // The steady clock is CLOCK_MONOTONIC.
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(tick.time_since_epoch()).count();
-    const timespec at{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+    const timespec at = Timespec(tick.time_since_epoch());
     while (!stopped) {
         if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == 0)
             return true;
@@ -78,11 +78,11 @@ struct Tally {
     }
 };
 
-Reading::Status StatusOf(std::span<const std::uint8_t> request, const Line::Reply& reply)
+Reading::Status StatusOf(const Outcome& outcome)
 {
-    if (!reply.whole)
+    if (outcome.timedOut())
         return Reading::Status::Missed;
-    return modbus::CheckReply(request, reply.bytes).ok() ? Reading::Status::Good : Reading::Status::Bad;
+    return outcome.verdict.ok() ? Reading::Status::Good : Reading::Status::Bad;
 }
 
 // The file readings go to: stdout, or one opened for writing.
@@ -151,7 +151,7 @@ int RunPoll(const Invocation& invocation)
     ReadingSinks sinks;
     sinks.push_back(FormattedReadings(format, output));
     // The chart is drawn from a CSV log: the output when it is one, else a
-    // temporary file kept beside it.
+    // temporary file.
     QTemporaryFile chartLog;
     std::FILE* chartFile = nullptr;
     QString chartCsv = outputPath;
@@ -187,18 +187,18 @@ int RunPoll(const Invocation& invocation)
         Reading reading;
         reading.time = QDateTime::currentDateTime();
         reading.station = invocation.station;
-        Line::Reply reply;
+        Outcome outcome;
         try {
-            reply = line.exchange(request, tick + wait);
+            outcome = Ask(line, request, tick + wait);
         } catch (const Failure& failure) {
             cutShort = failure;
             break;
         }
-        if (reply.interrupted)
+        if (outcome.reply.interrupted)
             break;
-        reading.status = StatusOf(request, reply);
+        reading.status = StatusOf(outcome);
         if (reading.status == Reading::Status::Good)
-            reading.lux = modbus::ReplyRegisters(reply.bytes).front();
+            reading.lux = modbus::ReplyRegisters(outcome.reply.bytes).front();
         if (live) // the status line makes way: stdout is often the same terminal
             std::fputs("\r\033[K", stderr);
         for (const auto& sink : sinks)

@@ -63,13 +63,11 @@ int RunRaw(const Invocation& invocation)
     Line line = invocation.openLine();
     const Outcome outcome = Ask(line, request, invocation.timeout);
     const std::vector<std::uint8_t>& reply = outcome.reply.bytes;
-    const modbus::ReplyVerdict verdict = modbus::CheckReply(request, reply);
-    const bool good = !outcome.timedOut() && verdict.ok();
 
     QString meaning = outcome.timedOut() ? QStringLiteral("not whole in time")
-                                         : QString::fromStdString(modbus::VerdictText(verdict));
+                                         : QString::fromStdString(modbus::VerdictText(outcome.verdict));
     QJsonArray values;
-    if (good && (request[1] == 3 || request[1] == 4))
+    if (outcome.good() && (request[1] == modbus::kReadHoldingRegisters || request[1] == modbus::kReadInputRegisters))
         for (std::uint16_t value : modbus::ReplyRegisters(reply)) {
             values.append(value);
             meaning += u' ' + QString::number(value);
@@ -77,7 +75,7 @@ int RunRaw(const Invocation& invocation)
     RecordOutput output(invocation.format, {QStringLiteral("request"), QStringLiteral("reply"), QStringLiteral("verdict")});
     output.write({{"request", HexText(request)}, {"reply", HexText(reply)}, {"verdict", meaning}, {"registers", values}},
                  QStringLiteral("> %1\n< %2\n%3").arg(HexText(request), HexText(reply), meaning));
-    if (!good)
+    if (!outcome.good())
         throw OutcomeFailure(request, outcome, invocation.timeout);
     return kSuccess;
 }

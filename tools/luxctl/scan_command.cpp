@@ -100,7 +100,7 @@ int RunScan(const Invocation& invocation)
             progress.show(baud, QStringLiteral("address read"), found);
             const modbus::Frame request = modbus::AddressReadRequest();
             const Outcome outcome = Ask(line, request, invocation.timeout);
-            if (!outcome.timedOut() && modbus::CheckReply(request, outcome.reply.bytes).ok())
+            if (outcome.good())
                 report(*modbus::AddressInReply(outcome.reply.bytes), baud);
             else if (!outcome.reply.bytes.empty())
                 crowded.push_back(baud);
@@ -109,9 +109,8 @@ int RunScan(const Invocation& invocation)
             progress.show(baud, QStringLiteral("station %1").arg(station), found);
             const modbus::Frame request = modbus::ReadRequest(std::uint8_t(station), modbus::kReadHoldingRegisters, 0, 1);
             const Outcome outcome = Ask(line, request, invocation.timeout);
-            const modbus::ReplyVerdict verdict = modbus::CheckReply(request, outcome.reply.bytes);
             // An exception reply is a sensor too, one that refuses register 0.
-            if (!outcome.timedOut() && (verdict.ok() || verdict.fault == modbus::ReplyFault::Exception))
+            if (!outcome.timedOut() && (outcome.verdict.ok() || outcome.verdict.fault == modbus::ReplyFault::Exception))
                 report(station, baud);
             if (first && found > 0)
                 break;

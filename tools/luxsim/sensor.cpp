@@ -10,8 +10,8 @@ namespace luxsim {
 namespace {
 
 using modbus::kReadHoldingRegisters;
+using modbus::kReadInputRegisters;
 using modbus::kWriteSingleRegister;
-constexpr std::uint8_t kReadInputRegisters = 4;
 constexpr std::size_t kRequestLength = 8; // every request of functions 3, 4 and 6
 constexpr std::uint16_t kMostReadRegisters = 125;
 

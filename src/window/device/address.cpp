@@ -10,12 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-namespace {
-
-constexpr double kHighestNewAddress = 35;
-
-} // namespace
-
 void frmMain::ReadAddress()
 {
     txtState->clear();
@@ -45,7 +39,7 @@ void frmMain::ChangeAddress()
     // Beyond the highest new address, also refuse what does not fit a byte.
     const std::optional<std::uint8_t> oldByte = numtext::ToByte(*oldAddress);
     const std::optional<std::uint8_t> newByte = numtext::ToByte(*newAddress);
-    if (*newAddress > kHighestNewAddress || !oldByte || !newByte) {
+    if (*newAddress > modbus::kHighestNewAddress || !oldByte || !newByte) {
         Message(QStringLiteral("请指定正确的设备地址，正确值范围为1-35!"));
         return;
     }
