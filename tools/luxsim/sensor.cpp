@@ -26,13 +26,6 @@ void AppendWord(Bytes& bytes, std::uint16_t word)
     bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
 }
 
-// An 8-byte frame with its CRC filled in, as the line carries it.
-Bytes CompletedBytes(const modbus::Frame& frame)
-{
-    const modbus::Frame completed = modbus::Completed(frame);
-    return Bytes(completed.begin(), completed.end());
-}
-
 } // namespace
 
 SensorAnswer Sensor::Handle(std::span<const std::uint8_t> frame, Nanos sinceStart)
@@ -91,21 +84,22 @@ Bytes Sensor::WriteRegister(std::span<const std::uint8_t> frame, std::uint16_t r
     }
     if (reg != modbus::kAddressRegister)
         return ExceptionReply(address_, kWriteSingleRegister, kIllegalDataAddress);
-    if (value < 1 || value > kHighestNewAddress)
+    if (value < 1 || value > modbus::kHighestNewAddress)
         return ExceptionReply(address_, kWriteSingleRegister, kIllegalDataValue);
 
     // This sensor answers from its new address, with the new address also in
     // byte 3 where a plain echo would carry the register's low byte 0.
     address_ = static_cast<std::uint8_t>(value);
-    return CompletedBytes({address_, kWriteSingleRegister, modbus::kAddressRegister >> 8, address_, 0x00, address_});
+    return WithCrc({address_, kWriteSingleRegister, modbus::kAddressRegister >> 8, address_, 0x00, address_});
 }
 
 Bytes Sensor::AddressReply() const
 {
     // The address read request with the address in byte 3.
-    modbus::Frame reply = modbus::AddressReadRequest();
+    const modbus::Frame request = modbus::AddressReadRequest();
+    Bytes reply(request.begin(), request.begin() + modbus::kAddressReplyLength);
     reply[3] = address_;
-    return CompletedBytes(reply);
+    return WithCrc(reply);
 }
 
 } // namespace luxsim

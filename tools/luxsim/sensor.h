@@ -26,7 +26,6 @@ public:
     static constexpr std::array<std::uint16_t, kParameterCount> kDefaultParameters{10000, 500, 700, 4000, 65535};
     static constexpr int kRegisterCount = 1 + static_cast<int>(kParameterCount);
     static constexpr std::uint8_t kBroadcastAddress = 0;
-    static constexpr std::uint16_t kHighestNewAddress = 35;
 
     Sensor(std::uint8_t address, Daylight daylight) : address_(address), daylight_(daylight) {}
 

@@ -5,6 +5,7 @@
 #include "luxctl/reading.h"
 #include "luxsim/daylight.h"
 #include "luxsim/options.h"
+#include "luxsim/sensor.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -38,14 +39,14 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    const luxsim::Daylight daylight(luxsim::Options{}.seed); // the day luxsim plays by default
+    const luxsim::Sensor sensor(1, luxsim::Daylight(luxsim::Options{}.seed)); // the day luxsim plays by default
     std::printf("%s\n", kCsvHeader);
     for (qint64 index = 0; index < count; ++index, time = time.addMSecs(periodMs)) {
         const qint64 sinceStartMs = index * periodMs;
         Reading reading{time, 1, Reading::Status::Missed, std::nullopt};
         if (sinceStartMs < outageFromMs || sinceStartMs >= outageToMs) {
             reading.status = Reading::Status::Good;
-            reading.lux = std::uint16_t(std::min(65535.0, daylight.Lux(std::chrono::milliseconds(sinceStartMs))));
+            reading.lux = sensor.Illuminance(std::chrono::milliseconds(sinceStartMs));
         }
         std::printf("%s\n", qPrintable(CsvRow(reading)));
     }

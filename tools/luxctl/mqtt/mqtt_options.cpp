@@ -16,11 +16,12 @@ MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile
         setup.error = error;
         return setup;
     };
-    const QString qos = parser.isSet(QStringLiteral("qos")) ? parser.value(QStringLiteral("qos")) : QStringLiteral("1");
+    const PublisherSettings defaults;
+    const QString qos = parser.isSet(QStringLiteral("qos")) ? parser.value(QStringLiteral("qos"))
+                                                            : QString::number(defaults.qos);
     if (qos != u"0" && qos != u"1")
         return fail(MqttSetup::Outcome::BadUsage, QStringLiteral("--qos takes 0 or 1, not %1.").arg(qos));
-    const QString topic =
-        parser.isSet(QStringLiteral("topic")) ? parser.value(QStringLiteral("topic")) : QStringLiteral("luxtool");
+    const QString topic = parser.isSet(QStringLiteral("topic")) ? parser.value(QStringLiteral("topic")) : defaults.topic;
     if (topic.isEmpty() || topic.contains(u'+') || topic.contains(u'#'))
         return fail(MqttSetup::Outcome::BadUsage,
                     QStringLiteral("--topic takes a topic prefix without + or #, not \"%1\".").arg(topic));

@@ -6,7 +6,6 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-#include <optional>
 
 // The options of `luxctl poll` that publish its readings, read from its
 // parser by name:

@@ -20,7 +20,7 @@ QByteArray DroppedLine(std::uint64_t dropped)
 
 QByteArray AddedLine(const Outbox::Entry& entry)
 {
-    return '+' + IdText(entry.id) + ' ' + ReadingJson(entry.reading) + '\n';
+    return '+' + IdText(entry.id) + ' ' + entry.json + '\n';
 }
 
 } // namespace
@@ -33,8 +33,15 @@ Outbox::Outbox(const QString& path, std::size_t limit)
 std::unique_ptr<Outbox> Outbox::Open(const QString& path, std::size_t limit, QString* error)
 {
     std::unique_ptr<Outbox> outbox(new Outbox(path, limit));
+    const auto cannotWrite = [&path](const QString& reason) {
+        return QStringLiteral("cannot write the queue of unsent readings %1 (%2).").arg(path, reason);
+    };
     // Two pollers on one queue would send each other's readings.
     if (!outbox->lock_.tryLock(0)) {
+        if (outbox->lock_.error() != QLockFile::LockFailedError) {
+            *error = cannotWrite(QStringLiteral("its lock file %1.lock cannot be made").arg(path));
+            return nullptr;
+        }
         qint64 pid = 0;
         QString host, program;
         outbox->lock_.getLockInfo(&pid, &host, &program);
@@ -47,8 +54,7 @@ std::unique_ptr<Outbox> Outbox::Open(const QString& path, std::size_t limit, QSt
     }
     outbox->load();
     if (!outbox->file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        *error = QStringLiteral("cannot write the queue of unsent readings %1 (%2).")
-                     .arg(path, outbox->file_.errorString());
+        *error = cannotWrite(outbox->file_.errorString());
         return nullptr;
     }
     if (outbox->lastLineCut_)
@@ -64,7 +70,10 @@ void Outbox::load()
         return;
     while (!file_.atEnd()) {
         QByteArray line = file_.readLine();
-        lastLineCut_ = !line.endsWith('\n');
+        if (!line.endsWith('\n')) { // cut by a crash: a fragment would read as another number
+            lastLineCut_ = true;
+            break;
+        }
         line = line.trimmed();
         if (line.startsWith("dropped ")) {
             dropped_ = line.mid(8).toULongLong();
@@ -77,8 +86,9 @@ void Outbox::load()
             continue;
         nextId_ = std::max(nextId_, id + 1);
         if (line.startsWith('+') && space > 0) {
-            if (const auto reading = ReadingFromJson(line.mid(space + 1)))
-                entries_.push_back({{id, *reading}});
+            const QByteArray json = line.mid(space + 1);
+            if (const auto reading = ReadingFromJson(json))
+                entries_.push_back({{id, *reading, json}});
         } else if (line.startsWith('-') || line.startsWith('x')) {
             const auto slot = find(id);
             if (slot != entries_.end())
@@ -103,7 +113,7 @@ void Outbox::dropBeyond(std::size_t size)
 void Outbox::add(const Reading& reading)
 {
     dropBeyond(limit_ - 1);
-    const Entry entry{nextId_++, reading};
+    const Entry entry{nextId_++, reading, ReadingJson(reading)};
     append(AddedLine(entry));
     entries_.push_back({entry});
 }

@@ -2,6 +2,7 @@
 
 #include "luxctl/reading.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QLockFile>
 #include <QString>
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 
 // The readings not yet delivered to the broker, oldest first, kept in a file
 // so that a poller restarted during an outage still sends them. Each change
@@ -24,6 +24,7 @@ public:
     struct Entry {
         std::uint64_t id;
         Reading reading;
+        QByteArray json; // the reading as published, made once
     };
 
     // Loads what an earlier run left in the file (a line cut by a crash is
@@ -41,7 +42,6 @@ public:
     void delivered(std::uint64_t id);
 
     std::size_t size() const { return entries_.size(); }
-    std::size_t handedOut() const { return handedOut_; }
     std::uint64_t dropped() const { return dropped_; }
 
 private:

@@ -1,6 +1,5 @@
 #include "luxctl/mqtt/publisher.h"
 
-#include "luxctl/reading_json.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -115,7 +114,7 @@ void MqttPublisher::sendWaiting()
         const Reading& reading = next->reading;
         const QString station = QString::number(reading.station);
         int messageId = 0;
-        if (Publish(mosq_, topic(station + QStringLiteral("/reading")), ReadingJson(reading), settings_.qos, false,
+        if (Publish(mosq_, topic(station + QStringLiteral("/reading")), next->json, settings_.qos, false,
                     &messageId)
             != MOSQ_ERR_SUCCESS)
             return; // the connection just went: the reading waits for the next one
@@ -136,7 +135,6 @@ void MqttPublisher::onConnected()
     connected_ = true;
     Publish(mosq_, topic(QStringLiteral("dropped")), QByteArray::number(static_cast<qulonglong>(outbox_->dropped())),
             settings_.qos, true);
-    emit connectedChanged(true);
     sendWaiting();
 }
 
@@ -147,7 +145,6 @@ void MqttPublisher::onDisconnected()
     if (!connected_)
         return;
     connected_ = false;
-    emit connectedChanged(false);
 }
 
 void MqttPublisher::onAcknowledged(int messageId)

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -63,7 +62,6 @@ public:
     const Outbox& queue() const { return *outbox_; }
 
 signals:
-    void connectedChanged(bool connected);
     // The broker cannot be used as given: its host is unknown or it refused
     // the login. One sentence that says what to check.
     void failed(const QString& sentence);
