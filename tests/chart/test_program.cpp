@@ -1,9 +1,9 @@
 // luxctl-chart as a user runs it: a picture and a silent exit 0, or one
 // sentence on stderr, exit 2 and nothing written.
 #include "log_file.h"
+#include "processes.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -13,25 +13,14 @@ namespace {
 
 const QDateTime kStart = QDateTime::fromString("2026-06-01T12:00:00.000+02:00", Qt::ISODateWithMs);
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 // Runs the program as from a shell without a screen: no platform chosen.
-Run RunChart(const QStringList& arguments)
+Run RunChart(const QStringList& arguments, const QString& workingDirectory = {})
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("QT_QPA_PLATFORM");
     environment.remove("DISPLAY");
     environment.remove("XDG_RUNTIME_DIR");
-    process.setProcessEnvironment(environment);
-    process.start(LUXCTL_CHART_PROGRAM, arguments);
-    if (!process.waitForFinished(60'000))
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return RunProgram(LUXCTL_CHART_PROGRAM, arguments, environment, workingDirectory, 60'000);
 }
 
 } // namespace
@@ -141,10 +130,7 @@ void TestChartProgram::badInput()
     arguments.replaceInStrings(QRegularExpression("^GOOD$"), goodLog_);
     arguments.replaceInStrings(QRegularExpression("^OUT$"), picture);
 
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(workDir.path());
-    const Run run = RunChart(arguments);
-    QDir::setCurrent(previous);
+    const Run run = RunChart(arguments, workDir.path());
 
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());

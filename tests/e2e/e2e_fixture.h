@@ -8,42 +8,9 @@
 #include "protocol/crc16.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <memory>
 
-// A helper process for one test, ended by its pid when the test is done.
-class ChildProcess {
-public:
-    ChildProcess() { process_.setProcessChannelMode(QProcess::ForwardedErrorChannel); }
-    ~ChildProcess() { stop(); }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    void start(const QString& program, const QStringList& arguments) { process_.start(program, arguments); }
-    // The next line on its standard output, running the event loop while it
-    // waits; empty when none came in time.
-    QString nextLine(int timeoutMs = 5000)
-    {
-        WaitUntil([this] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, timeoutMs);
-        return QString::fromLocal8Bit(process_.readLine()).trimmed();
-    }
-    // SIGTERM, then SIGKILL if it does not end.
-    void stop()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    QProcess& process() { return process_; }
-
-private:
-    QProcess process_;
-};
 
 struct WindowOnLuxsim {
     ProgramDir dir;

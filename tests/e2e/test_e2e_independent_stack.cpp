@@ -2,9 +2,8 @@
 // written elsewhere. As a slave it drops every frame that is not correct RTU
 // (a bad CRC included), so each answer it gives vouches for the window's
 // request; as a master it accepts only well-formed replies from luxsim.
-#include "e2e_fixture.h"
+#include "rtu_slave_line.h"
 
-#include <QFileInfo>
 
 #include <modbus.h>
 
@@ -16,34 +15,17 @@ namespace {
 
 const QString kSocat = QStringLiteral(SOCAT_PROGRAM);
 
-// The window on COM1, joined by a socat pair of pseudo-terminals to a
-// libmodbus slave at address 1 (register 0 holds 4321, registers 1 to 5 the
-// sensor's default parameters).
+// The window on COM1 of the slave's line.
 struct WindowOnRtuSlave {
-    ProgramDir dir;
-    ChildProcess socat;
-    ChildProcess slave;
+    LineToRtuSlave line{QStringLiteral("COM1")};
     std::unique_ptr<frmMain> window;
 
     WindowOnRtuSlave()
     {
-        const QString com1 = dir.file(QStringLiteral("COM1"));
-        const QString slaveEnd = dir.file(QStringLiteral("slave"));
-        socat.start(kSocat, {QStringLiteral("pty,raw,echo=0,link=") + com1,
-                             QStringLiteral("pty,raw,echo=0,link=") + slaveEnd});
-        if (!WaitUntil([&] { return QFileInfo::exists(com1) && QFileInfo::exists(slaveEnd); }, 5000))
+        if (!line.ready)
             return;
-        slave.start(QStringLiteral(RTU_SLAVE_PROGRAM), {slaveEnd});
-        if (slave.nextLine() != QStringLiteral("ready"))
-            return;
-        dir.writeCommSet("1,9600\r\n");
-        window = std::make_unique<frmMain>(dir.path());
-    }
-    ~WindowOnRtuSlave()
-    {
-        window.reset();
-        slave.stop();
-        socat.stop();
+        line.dir.writeCommSet("1,9600\r\n");
+        window = std::make_unique<frmMain>(line.dir.path());
     }
     frmMain& operator*() { return *window; }
 };
@@ -117,7 +99,7 @@ private slots:
 
         SetText(*w, Row("txtsetValue", row), typed);
         QVERIFY(PressAndAwaitReply(*w, Row("cmdSet", row)));
-        QCOMPARE(w.slave.nextLine(), written);
+        QCOMPARE(w.line.slave.nextLine(), written);
         QCOMPARE(ShownReply(*w), QByteArray::fromHex(TextOf(*w, "txtCommand").toLatin1())); // the echo
         QVERIFY(boxes.boxes.isEmpty());
     }

@@ -1,55 +1,24 @@
 // luxctl's frames checked against libmodbus as the slave, a Modbus stack
 // written elsewhere: it drops every frame that is not correct RTU, and says
 // what each write left in its registers.
-#include "e2e_fixture.h"
 #include "luxctl_process.h"
-
-#include "protocol/crc16.h"
-
-#include <QFileInfo>
+#include "open_window.h"
+#include "rtu_slave_line.h"
 
 namespace {
 
 const QString kSocat = QStringLiteral(SOCAT_PROGRAM);
 
-// luxctl's side of a socat pair of pseudo-terminals whose other side a
-// libmodbus slave at address 1 serves (register 0 holds 4321, registers 1
-// to 5 the sensor's default parameters; writes are kept where they go).
-struct LineToRtuSlave {
-    ProgramDir dir;
-    ChildProcess socat;
-    ChildProcess slave;
-    QString port = dir.file(QStringLiteral("master"));
-    bool ready = false;
-
-    LineToRtuSlave()
-    {
-        const QString slaveEnd = dir.file(QStringLiteral("slave"));
-        socat.start(kSocat, {QStringLiteral("pty,raw,echo=0,link=") + port, QStringLiteral("pty,raw,echo=0,link=") + slaveEnd});
-        if (!WaitUntil([&] { return QFileInfo::exists(port) && QFileInfo::exists(slaveEnd); }, 5000))
-            return;
-        slave.start(QStringLiteral(RTU_SLAVE_PROGRAM), {slaveEnd});
-        ready = slave.nextLine() == QStringLiteral("ready");
-    }
-    ~LineToRtuSlave()
-    {
-        slave.stop();
-        socat.stop();
-    }
-
-    Run luxctl(QStringList arguments) const
-    {
-        return Luxctl(arguments << QStringLiteral("--port") << port << QStringLiteral("--baud") << QStringLiteral("9600"));
-    }
-};
+// luxctl on the near side of the slave's line, at 9600 baud.
+Run LuxctlOn(const LineToRtuSlave& line, QStringList arguments)
+{
+    return Luxctl(arguments << QStringLiteral("--port") << line.port << QStringLiteral("--baud") << QStringLiteral("9600"));
+}
 
 // The hex text of the bytes with their CRC appended.
 QString Sealed(const char* hex)
 {
-    QByteArray bytes = QByteArray::fromHex(hex);
-    const std::uint16_t sum = modbus::Crc16Register({reinterpret_cast<const std::uint8_t*>(bytes.constData()), size_t(bytes.size())});
-    bytes.append(char(sum & 0xFF)).append(char(sum >> 8));
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+    return QString::fromLatin1(WithCrc(QByteArray::fromHex(hex)).toHex(' ').toUpper());
 }
 
 } // namespace
@@ -66,9 +35,9 @@ private slots:
 
     void readAgreesWithLibmodbus()
     {
-        LineToRtuSlave line;
+        LineToRtuSlave line(QStringLiteral("master"));
         QVERIFY(line.ready);
-        const Run run = line.luxctl({"read", "--count", "6", "--format", "csv"});
+        const Run run = LuxctlOn(line, {"read", "--count", "6", "--format", "csv"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines(), (QStringList{"station,register,value", "1,0,4321", "1,1,10000", "1,2,500", "1,3,700",
                                            "1,4,4000", "1,5,65535"}));
@@ -76,9 +45,9 @@ private slots:
 
     void paramSetReachesLibmodbus()
     {
-        LineToRtuSlave line;
+        LineToRtuSlave line(QStringLiteral("master"));
         QVERIFY(line.ready);
-        const Run run = line.luxctl({"param", "set", "1", "1.2345"});
+        const Run run = LuxctlOn(line, {"param", "set", "1", "1.2345"});
         QCOMPARE(line.slave.nextLine(), QStringLiteral("2561=12345"));
         // This slave keeps the write at 0x0A01 and answers the read-back from
         // register 1, unlike the sensor: luxctl says the value did not stick.
@@ -105,9 +74,9 @@ private slots:
         QFETCH(QString, request);
         QFETCH(QString, reply);
         QFETCH(QString, written);
-        LineToRtuSlave line;
+        LineToRtuSlave line(QStringLiteral("master"));
         QVERIFY(line.ready);
-        const Run run = line.luxctl(QStringList{"raw"} + hex);
+        const Run run = LuxctlOn(line, QStringList{"raw"} + hex);
         QCOMPARE(run.lines().mid(0, 2), (QStringList{"> " + request, "< " + reply}));
         if (!written.isEmpty())
             QCOMPARE(line.slave.nextLine(), written);

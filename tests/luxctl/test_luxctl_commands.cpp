@@ -58,24 +58,17 @@ private slots:
         const QString luxctl = dir.filePath("luxctl");
         QVERIFY(QFile::copy(LUXCTL_PROGRAM, luxctl));
         QVERIFY(QFile::link(sensor.device(), dir.filePath("COM3")));
-        const auto run = [&luxctl] {
-            QProcess process;
-            process.start(luxctl, {"read"});
-            process.waitForFinished(10000);
-            return std::pair(process.exitCode(), process.readAllStandardError());
-        };
-
         QFile settings(dir.filePath("comm.set"));
         QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write("3,9600\r\n") > 0);
         settings.close();
-        QCOMPARE(run().first, 0);
+        QCOMPARE(RunProgram(luxctl, {"read"}).exitCode, 0);
 
         // A named pipe in its place is no settings file: it must not hold luxctl up.
         QVERIFY(settings.remove());
         QVERIFY(::mkfifo(QFile::encodeName(settings.fileName()).constData(), 0600) == 0);
-        const auto [exitCode, error] = run();
-        QCOMPARE(exitCode, 2);
-        QVERIFY2(error.contains("no port given and no comm.set"), error.constData());
+        const Run run = RunProgram(luxctl, {"read"}, QProcessEnvironment::systemEnvironment(), {}, 10000);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("no port given and no comm.set"), run.err.constData());
     }
 
     void helpForEachCommand()

@@ -19,28 +19,18 @@ struct Row {
     std::optional<Reading::Status> status;
 };
 
-// The rows of a CSV log, after checking its header.
+// The rows of a CSV log, after checking its header; a row that is not one
+// of a reading is an empty Row.
 QList<Row> CsvRows(const QStringList& lines)
 {
     QList<Row> rows;
     if (lines.value(0) != QLatin1String(kCsvHeader))
         return rows;
     for (const QString& line : lines.mid(1)) {
-        const QStringList fields = line.split(u',');
-        Row row{QDateTime::fromString(fields.value(0), Qt::ISODateWithMs), std::nullopt, StatusNamed(fields.value(2))};
-        if (!fields.value(1).isEmpty())
-            row.lux = fields.value(1).toInt();
-        rows << row;
+        const std::optional<Reading> reading = ReadingFromCsvRow(line);
+        rows << (reading ? Row{reading->time, reading->lux, reading->status} : Row{});
     }
     return rows;
-}
-
-QStringList FileLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 // The CLOCK_MONOTONIC times, in ms, at which luxsim read each request.

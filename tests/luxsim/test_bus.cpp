@@ -15,8 +15,6 @@ using luxsim::Daylight;
 
 namespace {
 
-const QString kAddressRead = "FA 25 02 00 00 01 99 FE";
-
 Bus BusOf(const std::vector<int>& addresses)
 {
     return Bus(addresses, Daylight(1));

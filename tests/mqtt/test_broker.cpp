@@ -94,8 +94,10 @@ void TestBroker::stop()
     if (process_.state() == QProcess::NotRunning)
         return;
     process_.terminate(); // SIGTERM to its pid: it saves its state and ends
-    if (!process_.waitForFinished(5000))
+    if (!process_.waitForFinished(5000)) {
         process_.kill();
+        process_.waitForFinished();
+    }
 }
 
 QString TestBroker::url() const

@@ -16,13 +16,8 @@
 
 namespace {
 
-QStringList LogRows(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts).mid(1); // past the header
-}
+// The rows of a CSV log, past its header.
+QStringList LogRows(const QString& path) { return FileLines(path).mid(1); }
 
 // The CSV rows the published readings make: "time,lux,status".
 QStringList RowsOf(const QList<QByteArray>& payloads)

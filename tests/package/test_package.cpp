@@ -2,11 +2,12 @@
 // lintian, installed with dpkg into a throwaway root (so that this machine's
 // own packages stay as they are), the installed programs run, upgraded over
 // itself and removed. Needs root, as dpkg does.
+#include "processes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,25 +21,11 @@ namespace {
 const QStringList kPrograms = QStringLiteral(LUX_PROGRAMS).split(u',');
 const QStringList kIconSizes{"16", "22", "24", "32", "48", "64", "128", "256"};
 
-struct Result {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QByteArray both() const { return out + err; }
-};
-
-Result Run(const QString& program, const QStringList& arguments,
-           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+// dpkg and the package's build take their time: no limit.
+Run RunToEnd(const QString& program, const QStringList& arguments,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    Result result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return RunProgram(program, arguments, environment, {}, -1);
 }
 
 // Permission bits and owner as the system keeps them.
@@ -83,10 +70,10 @@ class TestPackage : public QObject {
 
     QString inRoot(const QString& path) const { return root_ + path; }
 
-    Result dpkg(const QStringList& arguments) const
+    Run dpkg(const QStringList& arguments) const
     {
         // Maintainer scripts run on this machine's shell, with DPKG_ROOT naming the root.
-        return Run(QStringLiteral("dpkg"), QStringList{"--root=" + root_, "--force-script-chrootless"} + arguments);
+        return RunToEnd(QStringLiteral("dpkg"), QStringList{"--root=" + root_, "--force-script-chrootless"} + arguments);
     }
 
     void checkSettings(const QByteArray& contents) const
@@ -107,7 +94,7 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("BUILD_DIR", LUX_BINARY_DIR);
         environment.insert("PACKAGE_DIR", work_.path());
-        const Result built = Run(LUX_SOURCE_DIR "/scripts/package", {}, environment);
+        const Run built = RunToEnd(LUX_SOURCE_DIR "/scripts/package", {}, environment);
         QVERIFY2(built.exitCode == 0, built.both().constData());
         deb_ = QString::fromUtf8(built.out.trimmed());
         QVERIFY2(QFileInfo(deb_).isFile(), built.both().constData());
@@ -120,13 +107,13 @@ private slots:
         QVERIFY(QDir().mkpath(admin + "/info") && QDir().mkpath(admin + "/updates"));
         QFile status(admin + "/status");
         QVERIFY(status.open(QIODevice::WriteOnly));
-        dependencies_ = DependencyNames(Run("dpkg-deb", {"--field", deb_, "Depends"}).out);
+        dependencies_ = DependencyNames(RunToEnd("dpkg-deb", {"--field", deb_, "Depends"}).out);
         for (const QString& name : std::as_const(dependencies_)) {
-            const Result installed = Run("dpkg-query", {"--status", name});
+            const Run installed = RunToEnd("dpkg-query", {"--status", name});
             if (installed.exitCode != 0)
                 continue; // an alternative not taken here; dpkg tells if none is
             status.write(installed.out.trimmed() + "\n\n");
-            const Result listName = Run("dpkg-query", {"--show", "--showformat=${binary:Package}", name});
+            const Run listName = RunToEnd("dpkg-query", {"--show", "--showformat=${binary:Package}", name});
             QFile list(admin + "/info/" + QString::fromUtf8(listName.out) + ".list");
             QVERIFY(list.open(QIODevice::WriteOnly));
         }
@@ -134,7 +121,7 @@ private slots:
 
     void passesLintian()
     {
-        const Result lint = Run("lintian", {"--fail-on", "error", deb_});
+        const Run lint = RunToEnd("lintian", {"--fail-on", "error", deb_});
         QVERIFY2(lint.exitCode == 0, lint.both().constData());
         qInfo("lintian: %s", lint.out.isEmpty() ? "nothing to say" : lint.out.constData());
     }
@@ -147,7 +134,7 @@ private slots:
 
     void installs()
     {
-        const Result installed = dpkg({"--install", deb_});
+        const Run installed = dpkg({"--install", deb_});
         QVERIFY2(installed.exitCode == 0, installed.both().constData());
         checkSettings("1,9600\r\n");
 
@@ -165,7 +152,7 @@ private slots:
             QVERIFY2(QFileInfo(inRoot("/opt/luxtool/" + program)).isExecutable(), qPrintable(program));
             QCOMPARE(QFile::symLinkTarget(inRoot("/usr/bin/" + program)), "/opt/luxtool/" + program);
             const QString page = inRoot("/usr/share/man/man1/" + program + ".1.gz");
-            const Result shown = Run("man", {"--local-file", "--warnings", page}, [] {
+            const Run shown = RunToEnd("man", {"--local-file", "--warnings", page}, [] {
                 QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
                 environment.insert("MANPAGER", "cat");
                 return environment;
@@ -178,7 +165,7 @@ private slots:
     void hasAMenuEntryWithIconsAndTheUdevSample()
     {
         const QString entry = inRoot("/usr/share/applications/luxtool.desktop");
-        const Result valid = Run("desktop-file-validate", {entry});
+        const Run valid = RunToEnd("desktop-file-validate", {entry});
         QVERIFY2(valid.exitCode == 0 && valid.out.isEmpty(), valid.both().constData());
         const QByteArray text = ReadFile(entry);
         QVERIFY(text.contains("Categories=Utility;") && text.contains("Icon=luxtool\n"));
@@ -199,7 +186,7 @@ private slots:
         // Every setting of the sample is one that luxctl poll knows.
         const QString sample = inRoot("/usr/share/doc/luxtool/examples/poll-line1.conf");
         QVERIFY(QFileInfo::exists(sample));
-        const Result read = Run(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", sample, "--help"});
+        const Run read = RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", sample, "--help"});
         QVERIFY2(read.exitCode == 0, read.both().constData());
     }
 
@@ -230,7 +217,7 @@ private slots:
     void theInstalledToolsHelp()
     {
         QFETCH(QString, program);
-        const Result help = Run(inRoot("/opt/luxtool/" + program), {"--help"});
+        const Run help = RunToEnd(inRoot("/opt/luxtool/" + program), {"--help"});
         QCOMPARE(help.exitCode, 0);
         QVERIFY2(help.out.toLower().startsWith("usage") && help.err.isEmpty(), help.both().constData());
     }
@@ -242,21 +229,21 @@ private slots:
         settings.write("3,19200\r\n");
         settings.close();
 
-        const Result upgraded = dpkg({"--install", deb_});
+        const Run upgraded = dpkg({"--install", deb_});
         QVERIFY2(upgraded.exitCode == 0, upgraded.both().constData());
         checkSettings("3,19200\r\n");
     }
 
     void theSettingsStayUntilPurge()
     {
-        const Result removed = dpkg({"--remove", "luxtool"});
+        const Run removed = dpkg({"--remove", "luxtool"});
         QVERIFY2(removed.exitCode == 0, removed.both().constData());
         for (const QString& program : kPrograms)
             QVERIFY(!QFileInfo::exists(inRoot("/opt/luxtool/" + program)));
         QVERIFY(!QFileInfo::exists(inRoot("/usr/share/applications/luxtool.desktop")));
         checkSettings("3,19200\r\n");
 
-        const Result purged = dpkg({"--purge", "luxtool"});
+        const Run purged = dpkg({"--purge", "luxtool"});
         QVERIFY2(purged.exitCode == 0, purged.both().constData());
         QVERIFY(!QFileInfo::exists(inRoot("/opt/luxtool")));
     }

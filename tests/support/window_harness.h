@@ -3,6 +3,8 @@
 // Driving the real window in tests: its controls by name, its message boxes
 // recorded instead of shown, and a program directory of its own.
 
+#include "processes.h"
+
 #include "window/frmmain.h"
 #include "window/layout/selection_combo.h"
 #include "window/message_box.h"
@@ -106,14 +108,5 @@ inline void SetText(frmMain& window, const QString& name, const QString& text)
 
 inline void Click(frmMain& window, const QString& name) { Control<QAbstractButton>(window, name)->click(); }
 
-// Runs the event loop until condition holds or the timeout passes.
-template <typename Condition>
-bool WaitUntil(Condition condition, int timeoutMs = 3000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QTest::qWait(2);
-    return condition();
-}
 
 inline QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
