@@ -265,7 +265,7 @@ struct Benchmark {
         std::map<std::string, double> terminals;
         std::map<std::string, int> unread;
         for (const SerialTerminal& terminal : SerialTerminals()) {
-            const HexStreamRun run = HexStream(workspace, programs, screen, terminal.name, scale.streamSeconds);
+            const HexStreamRun run = HexStream(workspace, programs, screen, terminal, scale.streamSeconds);
             terminals[terminal.name] = run.cpuPerReplyMs;
             unread[terminal.name] = run.unread;
             if (!run.picture.empty())

@@ -20,7 +20,6 @@ using namespace bench;
 
 constexpr int kPeriodMs = 50;
 constexpr int kWireBaud = 9600;
-constexpr int kStartTimeoutMs = 5000;
 
 struct Sizes {
     int pollSeconds;
@@ -60,10 +59,7 @@ PollRun PollWithLuxctl(const Workspace& workspace, int baud, int seconds)
         stop = MonotonicNs();
         cpuNs = poll.Wait().cpuNs;
     }
-    const std::vector<std::int64_t> requests = ReadRequestLog(log);
-    PollRun run{MeasurePeriod(requests, std::int64_t(kPeriodMs) * 1'000'000, start, stop), {}};
-    run.cpuPerPollMs = requests.empty() ? 0 : double(cpuNs) / 1e6 / double(requests.size());
-    return run;
+    return ProcessPollRun(ReadRequestLog(log), kPeriodMs, start, stop, cpuNs);
 }
 
 // Launch to exit of each run of the program, in ms.
@@ -116,12 +112,8 @@ int main(int argc, char** argv)
         const std::string log = workspace.File("reads.log");
         const Simulator sensor(workspace, kPrograms, {}, kWireBaud, log);
         const double ours = Percentile(WholeProcessMs(workspace, Luxctl(sensor.SerialPath(), {"read"}), sizes.reads), 0.5);
-        const double peer = Percentile(
-            WholeProcessMs(workspace,
-                           {kPrograms.mbpoll, "-m", "rtu", "-b", std::to_string(kWireBaud), "-d", "8", "-s", "1", "-P",
-                            "none", "-a", "1", "-t", "4", "-0", "-r", "0", "-c", "1", "-1", sensor.SerialPath()},
-                           sizes.reads),
-            0.5);
+        const double peer =
+            Percentile(WholeProcessMs(workspace, MbpollCommand(kPrograms, sensor.SerialPath(), {"-1"}), sizes.reads), 0.5);
         table.Add(Section{"one read as a whole process, launch to exit, 9600 baud (median)"});
         table.Add(Row{"luxctl read beside mbpoll -1 (ms)", ours, peer, "<= half the peer's", ours <= peer / 2, 2});
 

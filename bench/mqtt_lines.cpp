@@ -21,19 +21,14 @@
 #include <QThread>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
-// User plus system CPU time of a running process, from /proc/<pid>/stat.
+// User plus system CPU time of a running process.
 double CpuSeconds(qint64 pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto fields = QString::fromStdString(text.substr(text.rfind(')') + 2)).split(u' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    return double(bench::ProcessCpuNs(std::to_string(pid))) / double(bench::kNanosPerSecond);
 }
 
 struct Line {

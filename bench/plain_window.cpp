@@ -103,7 +103,7 @@ int main(int argc, char** argv)
             widget->setToolTip(QString::fromUtf8(c.tooltip));
     }
     window.findChild<QLabel*>(QStringLiteral("Label4"))->setText(branding::FooterText());
-    window.resize(layout::Px(12510), layout::Px(9795));
+    window.resize(layout::Px(layout::kFormWidth), layout::Px(layout::kFormHeight));
     window.show();
     return app.exec();
 }

@@ -65,14 +65,10 @@ std::string Name(const std::string& what, int baud, int periodMs)
     return what + "-" + std::to_string(baud) + "-" + std::to_string(periodMs);
 }
 
-// mbpoll reading holding register 0 of address 1, every periodMs, at the
-// line settings the window uses.
 ChildProcess StartMbpoll(const Workspace& workspace, const Programs& programs, const std::string& device,
                          int periodMs)
 {
-    return ChildProcess({programs.mbpoll, "-m", "rtu", "-b", "9600", "-d", "8", "-s", "1", "-P", "none", "-a", "1",
-                         "-t", "4", "-0", "-r", "0", "-c", "1", "-l", std::to_string(periodMs), device},
-                        workspace.ErrorLog());
+    return ChildProcess(MbpollCommand(programs, device, {"-l", std::to_string(periodMs)}), workspace.ErrorLog());
 }
 
 struct MbpollRun {
@@ -97,13 +93,30 @@ MbpollRun RunMbpoll(const Workspace& workspace, const Programs& programs, const 
 
 PollRun FromMbpoll(const MbpollRun& run, const std::vector<std::int64_t>& requests, int periodMs)
 {
-    PollRun result{MeasurePeriod(requests, Ms(periodMs), run.startNs, run.stopNs), {}};
-    result.cpuPerPollMs = requests.empty() ? 0 : double(run.cpuNs) / 1e6 / double(requests.size());
+    PollRun result = ProcessPollRun(requests, periodMs, run.startNs, run.stopNs, run.cpuNs);
     result.rssKb = run.rssKb;
     return result;
 }
 
 } // namespace
+
+PollRun ProcessPollRun(const std::vector<std::int64_t>& requests, int periodMs, std::int64_t startNs,
+                       std::int64_t stopNs, std::int64_t cpuNs)
+{
+    PollRun result{MeasurePeriod(requests, Ms(periodMs), startNs, stopNs), {}};
+    result.cpuPerPollMs = requests.empty() ? 0 : double(cpuNs) / 1e6 / double(requests.size());
+    return result;
+}
+
+std::vector<std::string> MbpollCommand(const Programs& programs, const std::string& device,
+                                       const std::vector<std::string>& mode)
+{
+    std::vector<std::string> command{programs.mbpoll, "-m", "rtu", "-b", "9600", "-d", "8", "-s", "1", "-P", "none",
+                                     "-a", "1", "-t", "4", "-0", "-r", "0", "-c", "1"};
+    command.insert(command.end(), mode.begin(), mode.end());
+    command.push_back(device);
+    return command;
+}
 
 Simulator::Simulator(const Workspace& workspace, const Programs& programs, const std::string& programDir, int baud,
                      const std::string& requestLog)
@@ -333,13 +346,12 @@ StartupRuns FirstPaints(const Workspace& workspace, const Programs& programs, in
     };
     // The bare window gets the size the tool's window has.
     const Report first = launch({programs.paintWindow, dir}, nullptr);
-    const std::vector<std::string> bare{programs.paintBare, std::to_string(int(first.One("width"))),
-                                        std::to_string(int(first.One("height")))};
-    launch(bare, nullptr);
-
     StartupRuns runs;
     runs.width = int(first.One("width"));
     runs.height = int(first.One("height"));
+    const std::vector<std::string> bare{programs.paintBare, std::to_string(runs.width), std::to_string(runs.height)};
+    launch(bare, nullptr);
+
     for (int i = 0; i < launches; ++i) {
         launch({programs.paintWindow, dir}, &runs.window);
         launch(bare, &runs.bare);

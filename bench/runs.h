@@ -112,6 +112,14 @@ struct StartupRun {
 PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds,
                        const std::vector<std::string>& environment = {});
 PollRun PollWithMbpoll(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds);
+// The figures of a polling process run from startNs to stopNs: the period of
+// the requests the sensor logged, and its CPU time per request.
+PollRun ProcessPollRun(const std::vector<std::int64_t>& requests, int periodMs, std::int64_t startNs,
+                       std::int64_t stopNs, std::int64_t cpuNs);
+// mbpoll reading holding register 0 of address 1 on device at the line
+// settings the window uses, `mode` being "-l PERIOD" or "-1".
+std::vector<std::string> MbpollCommand(const Programs& programs, const std::string& device,
+                                       const std::vector<std::string>& mode);
 // mbpoll polling the instant responder: its poll spacing minus its period is
 // what one transaction costs it.
 PollRun PollResponderWithMbpoll(const Workspace& workspace, const Programs& programs, int periodMs, int seconds);

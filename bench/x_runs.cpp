@@ -6,7 +6,6 @@
 
 #include "luxsim/pseudo_terminal.h"
 
-#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -31,16 +30,6 @@ constexpr int kPortOpenTimeoutMs = 3000;
 constexpr int kClickPauseMs = 300;
 
 std::string Home(const Workspace& workspace) { return workspace.File("home"); }
-
-const SerialTerminal& Terminal(const std::string& name)
-{
-    const auto& terminals = SerialTerminals();
-    const auto found = std::find_if(terminals.begin(), terminals.end(),
-                                    [&](const SerialTerminal& t) { return t.name == name; });
-    if (found == terminals.end())
-        throw std::runtime_error("no serial terminal " + name);
-    return *found;
-}
 
 std::vector<std::string> CommandFor(const SerialTerminal& terminal, const std::string& port)
 {
@@ -146,12 +135,24 @@ std::vector<std::string> XEnvironment(const Workspace& workspace, const XScreen&
     return {"DISPLAY=" + screen.Display(), "QT_QPA_PLATFORM=xcb", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"};
 }
 
+namespace {
+
+// The terminals also get the shim that answers their modem-line calls.
+std::vector<std::string> TerminalEnvironment(const Workspace& workspace, const XScreen& screen,
+                                             const Programs& programs)
+{
+    std::vector<std::string> environment = XEnvironment(workspace, screen);
+    environment.push_back("LD_PRELOAD=" + programs.modemShim);
+    return environment;
+}
+
+} // namespace
+
 SettledStartups SettledStartupsUnderX(const Workspace& workspace, const Programs& programs, XScreen& screen,
                                       int launches, int width, int height)
 {
     const std::vector<std::string> environment = XEnvironment(workspace, screen);
-    std::vector<std::string> terminalEnvironment = environment;
-    terminalEnvironment.push_back("LD_PRELOAD=" + programs.modemShim);
+    const std::vector<std::string> terminalEnvironment = TerminalEnvironment(workspace, screen, programs);
 
     // The window starts as the program does, from a directory of its own
     // holding comm.set and the simulator's link; GtkTerm opens a line of its own.
@@ -187,14 +188,12 @@ SettledStartups SettledStartupsUnderX(const Workspace& workspace, const Programs
 }
 
 HexStreamRun HexStream(const Workspace& workspace, const Programs& programs, XScreen& screen,
-                       const std::string& name, int seconds)
+                       const SerialTerminal& terminal, int seconds)
 {
-    const SerialTerminal& terminal = Terminal(name);
     luxsim::PseudoTerminal line;
     Configure(workspace, terminal, line.SerialPath());
-    std::vector<std::string> environment = XEnvironment(workspace, screen);
-    environment.push_back("LD_PRELOAD=" + programs.modemShim);
-    Shown shown = Show(workspace, screen, {terminal.name, CommandFor(terminal, line.SerialPath()), environment});
+    Shown shown = Show(workspace, screen, {terminal.name, CommandFor(terminal, line.SerialPath()),
+                                           TerminalEnvironment(workspace, screen, programs)});
     const pid_t pid = shown.process->Pid();
     for (const SerialTerminal::Click& click : terminal.toHexStream)
         ClickAt(workspace, screen, shown.settled.window, click);

@@ -6,6 +6,7 @@
 // the same controls.
 
 #include "runs.h"
+#include "serial_terminals.h"
 #include "x_screen.h"
 
 #include <map>
@@ -46,6 +47,6 @@ struct HexStreamRun {
 // A serial terminal in its hex display, fed a 7-byte reply every 50 ms over
 // a pseudo-terminal for that long.
 HexStreamRun HexStream(const Workspace& workspace, const Programs& programs, XScreen& screen,
-                       const std::string& terminal, int seconds);
+                       const SerialTerminal& terminal, int seconds);
 
 } // namespace bench

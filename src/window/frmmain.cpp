@@ -42,7 +42,7 @@ frmMain::frmMain(const QString& programDirectory, QWidget* parent)
     BindControls();
 
     // No layout: resizing the window moves and resizes no control.
-    resize(layout::Px(12510), layout::Px(9795));
+    resize(layout::Px(layout::kFormWidth), layout::Px(layout::kFormHeight));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

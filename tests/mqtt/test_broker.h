@@ -32,6 +32,7 @@ public:
     QString tlsUrl() const;
     QString caFile() const;
     quint16 port() const { return port_; }
+    qint64 pid() const { return process_.processId(); }
 
 private:
     QTemporaryDir directory_;

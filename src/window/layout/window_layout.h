@@ -17,6 +17,10 @@ QPalette Grey(QPalette palette);
 // Twips to logical pixels.
 constexpr int Px(int twips) { return (twips + 7) / 15; }
 
+// The window's size, in twips.
+inline constexpr int kFormWidth = 12510;
+inline constexpr int kFormHeight = 9795;
+
 // Creates every control as a child of the window, in table order (later
 // siblings lie in front of earlier ones).
 void Build(QWidget* window);
