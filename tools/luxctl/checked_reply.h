@@ -1,7 +1,7 @@
 #pragma once
 
 #include "luxctl/failure.h"
-#include "luxctl/line.h"
+#include "luxctl/line/line.h"
 
 #include "protocol/reply_check.h"
 

@@ -1,6 +1,6 @@
 #include "luxctl/commands.h"
 #include "luxctl/invocation.h"
-#include "luxctl/line.h"
+#include "luxctl/line/line.h"
 
 #include "luxctl/mqtt/poll_config.h"
 #include "serial/comm_set_file.h"
@@ -295,11 +295,11 @@ int Invocation::number(const QString& option, int fallback, int low, int high) c
     return NumberArgument(parser->value(option), QStringLiteral("--") + option, low, high);
 }
 
-Line Invocation::openLine() const
+std::unique_ptr<Line> Invocation::openLine() const
 {
     if (port.isEmpty())
         throw Failure{kBadUsage, QStringLiteral("no port given and no comm.set beside luxctl; give --port.")};
-    return Line(PortName(port), baud, verbose);
+    return OpenLine({port, baud, verbose, timeout});
 }
 
 int RunLuxctl(const QStringList& arguments)

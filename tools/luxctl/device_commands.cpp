@@ -35,10 +35,10 @@ int ParamGet(const Invocation& invocation, const QString& which)
     const bool all = which == QLatin1String("all");
     const int first = all ? 1 : Row(which);
     const int last = all ? param::kRowCount : first;
-    Line line = invocation.openLine();
+    const std::unique_ptr<Line> line = invocation.openLine();
     RecordOutput output = RowOutput(invocation);
     for (int row = first; row <= last; ++row) {
-        const QString value = RowText(row, ReadRow(line, invocation, row));
+        const QString value = RowText(row, ReadRow(*line, invocation, row));
         output.write({{"station", invocation.station}, {"row", row}, {"name", RowName(row)}, {"value", value}},
                      QStringLiteral("%1 %2: %3").arg(row).arg(RowName(row), value));
     }
@@ -56,10 +56,10 @@ int ParamSet(const Invocation& invocation, int row, const QString& text)
                                      .arg(text, RowText(row, range.hintLow), RowText(row, range.hintHigh))
                                      .arg(row)
                                      .arg(RowName(row))};
-    Line line = invocation.openLine();
+    const std::unique_ptr<Line> line = invocation.openLine();
     const modbus::Frame request = modbus::ParameterWriteRequest(invocation.station, row - 1, *value);
-    CheckedReply(line, request, invocation.timeout);
-    const std::uint16_t readBack = ReadRow(line, invocation, row);
+    CheckedReply(*line, request, invocation.timeout);
+    const std::uint16_t readBack = ReadRow(*line, invocation, row);
     const bool stuck = readBack == *value;
     const QString wrote = RowText(row, *value);
     const QString read = RowText(row, readBack);
@@ -83,11 +83,11 @@ int ParamSet(const Invocation& invocation, int row, const QString& text)
 
 int AddrGet(const Invocation& invocation)
 {
-    Line line = invocation.openLine();
-    const std::vector<std::uint8_t> reply = CheckedReply(line, modbus::AddressReadRequest(), invocation.timeout);
+    const std::unique_ptr<Line> line = invocation.openLine();
+    const std::vector<std::uint8_t> reply = CheckedReply(*line, modbus::AddressReadRequest(), invocation.timeout);
     const int station = *modbus::AddressInReply(reply);
     RecordOutput(invocation.format, {QStringLiteral("station"), QStringLiteral("baud")})
-        .write({{"station", station}, {"baud", line.baud()}}, QStringLiteral("station %1").arg(station));
+        .write({{"station", station}, {"baud", line->baud()}}, QStringLiteral("station %1").arg(station));
     return kSuccess;
 }
 
@@ -98,10 +98,10 @@ int AddrSet(const Invocation& invocation, const QString& text)
     if (!whole || *whole < 1 || *whole > modbus::kHighestNewAddress)
         throw Failure{kBadUsage, QStringLiteral("NEW takes a station from 1 to %1, not '%2'.").arg(modbus::kHighestNewAddress).arg(text)};
     const auto newStation = std::uint8_t(*whole);
-    Line line = invocation.openLine();
-    CheckedReply(line, modbus::AddressChangeRequest(invocation.station, newStation), invocation.timeout);
+    const std::unique_ptr<Line> line = invocation.openLine();
+    CheckedReply(*line, modbus::AddressChangeRequest(invocation.station, newStation), invocation.timeout);
     const modbus::Frame confirm = modbus::ReadRequest(newStation, modbus::kReadHoldingRegisters, 0, 1);
-    const Outcome confirmed = Ask(line, confirm, invocation.timeout);
+    const Outcome confirmed = Ask(*line, confirm, invocation.timeout);
     if (!confirmed.good())
         throw Failure{kBadReply, QStringLiteral("station %1 took the change but does not answer at %2; try 'luxctl addr "
                                                 "get' with only this sensor on the line.")

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 class Line;
 
@@ -24,7 +25,7 @@ struct Invocation {
     QStringList arguments;
 
     // The line, opened as --port and --baud say.
-    Line openLine() const;
+    std::unique_ptr<Line> openLine() const;
 
     // An integer option within low to high; Failure (kBadUsage) otherwise.
     int number(const QString& option, int fallback, int low, int high) const;

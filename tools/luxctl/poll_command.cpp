@@ -2,7 +2,7 @@
 #include "luxctl/checked_reply.h"
 #include "luxctl/commands.h"
 #include "luxctl/invocation.h"
-#include "luxctl/line.h"
+#include "luxctl/line/line.h"
 #include "luxctl/mqtt/mqtt_options.h"
 #include "luxctl/mqtt/publisher.h"
 #include "luxctl/reading_sinks.h"
@@ -145,7 +145,7 @@ int RunPoll(const Invocation& invocation)
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
 
     const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(parser, outputPath);
-    Line line = invocation.openLine();
+    const std::unique_ptr<Line> line = invocation.openLine();
     const Format format = LogFormat(invocation, outputPath);
     std::FILE* output = OpenOutput(outputPath);
     ReadingSinks sinks;
@@ -189,7 +189,7 @@ int RunPoll(const Invocation& invocation)
         reading.station = invocation.station;
         Outcome outcome;
         try {
-            outcome = Ask(line, request, tick + wait);
+            outcome = Ask(*line, request, tick + wait);
         } catch (const Failure& failure) {
             cutShort = failure;
             break;

@@ -33,10 +33,10 @@ int RunRead(const Invocation& invocation)
     const int function = invocation.number(QStringLiteral("function"), 3, 3, 4);
     if (!invocation.arguments.isEmpty())
         throw Failure{kBadUsage, QStringLiteral("read takes no arguments; see 'luxctl read --help'.")};
-    Line line = invocation.openLine();
+    const std::unique_ptr<Line> line = invocation.openLine();
     const modbus::Frame request =
         modbus::ReadRequest(invocation.station, std::uint8_t(function), std::uint16_t(start), std::uint16_t(count));
-    const std::vector<std::uint16_t> registers = modbus::ReplyRegisters(CheckedReply(line, request, invocation.timeout));
+    const std::vector<std::uint16_t> registers = modbus::ReplyRegisters(CheckedReply(*line, request, invocation.timeout));
 
     RecordOutput output(invocation.format, {QStringLiteral("station"), QStringLiteral("register"), QStringLiteral("value")});
     for (int k = 0; k < int(registers.size()); ++k) {
@@ -60,8 +60,8 @@ int RunRaw(const Invocation& invocation)
         throw Failure{kBadUsage, QStringLiteral("raw takes six bytes (the CRC is appended) or eight, not %1.")
                                      .arg(request.size())};
     }
-    Line line = invocation.openLine();
-    const Outcome outcome = Ask(line, request, invocation.timeout);
+    const std::unique_ptr<Line> line = invocation.openLine();
+    const Outcome outcome = Ask(*line, request, invocation.timeout);
     const std::vector<std::uint8_t>& reply = outcome.reply.bytes;
 
     QString meaning = outcome.timedOut() ? QStringLiteral("not whole in time")

@@ -83,7 +83,7 @@ int RunScan(const Invocation& invocation)
     if (!invocation.arguments.isEmpty())
         throw Failure{kBadUsage, QStringLiteral("scan takes no arguments; see 'luxctl scan --help'.")};
 
-    Line line = invocation.openLine();
+    const std::unique_ptr<Line> line = invocation.openLine();
     RecordOutput output(invocation.format, {QStringLiteral("station"), QStringLiteral("baud")});
     Progress progress(bauds.size() * std::max<std::size_t>(stations.size(), 1));
     int found = 0;
@@ -95,11 +95,11 @@ int RunScan(const Invocation& invocation)
     };
 
     for (int baud : bauds) {
-        line.setBaud(baud);
+        line->setBaud(baud);
         if (!byStation) {
             progress.show(baud, QStringLiteral("address read"), found);
             const modbus::Frame request = modbus::AddressReadRequest();
-            const Outcome outcome = Ask(line, request, invocation.timeout);
+            const Outcome outcome = Ask(*line, request, invocation.timeout);
             if (outcome.good())
                 report(*modbus::AddressInReply(outcome.reply.bytes), baud);
             else if (!outcome.reply.bytes.empty())
@@ -108,7 +108,7 @@ int RunScan(const Invocation& invocation)
         for (int station : stations) {
             progress.show(baud, QStringLiteral("station %1").arg(station), found);
             const modbus::Frame request = modbus::ReadRequest(std::uint8_t(station), modbus::kReadHoldingRegisters, 0, 1);
-            const Outcome outcome = Ask(line, request, invocation.timeout);
+            const Outcome outcome = Ask(*line, request, invocation.timeout);
             // An exception reply is a sensor too, one that refuses register 0.
             if (!outcome.timedOut() && (outcome.verdict.ok() || outcome.verdict.fault == modbus::ReplyFault::Exception))
                 report(station, baud);

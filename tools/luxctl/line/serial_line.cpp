@@ -1,8 +1,7 @@
-#include "luxctl/line.h"
+#include "luxctl/line/serial_line.h"
 
 #include "luxctl/failure.h"
 
-#include "protocol/hex_text.h"
 #include "protocol/reply_check.h"
 #include "serial/line_opening.h"
 #include "serial/port_naming.h"
@@ -10,7 +9,6 @@
 #include <QCoreApplication>
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <poll.h>
 #include <termios.h>
@@ -43,20 +41,7 @@ QString OpenFailure(const QString& name, const QSerialPort& port)
         return QStringLiteral("cannot open %1: %2.").arg(tried, port.errorString());
     }
 }
-
-
 } // namespace
-
-timespec Timespec(std::chrono::nanoseconds span)
-{
-    const auto ns = std::max<long long>(0, span.count());
-    return timespec{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-}
-
-QString HexText(std::span<const std::uint8_t> bytes)
-{
-    return QString::fromStdString(modbus::ReplyText(bytes)).trimmed();
-}
 
 QString PortName(const QString& value)
 {
@@ -65,29 +50,29 @@ QString PortName(const QString& value)
     return isNumber && n >= 1 ? PortLocation(n, QCoreApplication::applicationDirPath()) : value;
 }
 
-Line::Line(const QString& name, int baud, bool verbose) : name_(name), verbose_(verbose)
+SerialLine::SerialLine(const QString& name, int baud, bool verbose) : name_(name), verbose_(verbose)
 {
     if (!OpenLine(port_, name, baud))
         throw Failure{kPortFailure, OpenFailure(name, port_)};
 }
 
-void Line::setBaud(int baud)
+void SerialLine::setBaud(int baud)
 {
     if (!port_.setBaudRate(baud))
         throw Failure{kPortFailure, QStringLiteral("%1 does not take %2 baud.").arg(name_).arg(baud)};
 }
 
-void Line::vanished() const
+void SerialLine::vanished() const
 {
     throw Failure{kPortFailure, QStringLiteral("the port %1 vanished; check the cable or adapter.").arg(name_)};
 }
 
-Line::Reply Line::exchange(std::span<const std::uint8_t> request, Clock::time_point deadline)
+Line::Reply SerialLine::exchange(std::span<const std::uint8_t> request, Clock::time_point deadline)
 {
     const int fd = port_.handle();
     tcflush(fd, TCIFLUSH);
     if (verbose_)
-        std::fprintf(stderr, "> %s\n", qPrintable(HexText(request)));
+        ShowFrame('>', request);
     if (::write(fd, request.data(), request.size()) != ssize_t(request.size()))
         vanished();
 
@@ -121,6 +106,6 @@ Line::Reply Line::exchange(std::span<const std::uint8_t> request, Clock::time_po
         }
     }
     if (verbose_)
-        std::fprintf(stderr, "< %s%s\n", qPrintable(HexText(reply.bytes)), reply.whole ? "" : " (not whole)");
+        ShowFrame('<', reply.bytes, reply.whole);
     return reply;
 }

@@ -1,0 +1,41 @@
+#include "luxctl/line/line.h"
+
+#include "luxctl/failure.h"
+#include "luxctl/line/line_address.h"
+#include "luxctl/line/serial_line.h"
+
+#include "protocol/hex_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+timespec Timespec(std::chrono::nanoseconds span)
+{
+    const auto ns = std::max<long long>(0, span.count());
+    return timespec{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+}
+
+QString HexText(std::span<const std::uint8_t> bytes)
+{
+    return QString::fromStdString(modbus::ReplyText(bytes)).trimmed();
+}
+
+void ShowFrame(char direction, std::span<const std::uint8_t> bytes, bool whole)
+{
+    std::fprintf(stderr, "%c %s%s\n", direction, qPrintable(HexText(bytes)), whole ? "" : " (not whole)");
+}
+
+std::unique_ptr<Line> OpenLine(const LineOptions& options)
+{
+    QString error;
+    const std::optional<LineAddress> address = ParseLineAddress(options.port, &error);
+    if (!address)
+        throw Failure{kBadUsage, error};
+    switch (address->kind) {
+    case LineAddress::Kind::Serial: return std::make_unique<SerialLine>(address->device, options.baud, options.verbose);
+    case LineAddress::Kind::RtuOverTcp:
+    case LineAddress::Kind::Rfc2217:
+    case LineAddress::Kind::ModbusTcp: break;
+    }
+    throw Failure{kPortFailure, QStringLiteral("%1 lines are not built yet.").arg(address->text())};
+}

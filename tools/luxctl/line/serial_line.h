@@ -1,0 +1,30 @@
+#pragma once
+
+#include "luxctl/line/line.h"
+
+#include <QSerialPort>
+#include <QString>
+
+// A serial port as luxctl drives it: opened and locked by its device, one
+// request at a time, each reply framed by the silence that ends it. Reads and
+// waits go straight to the device, to the microsecond, with no event loop.
+class SerialLine : public Line {
+public:
+    // `name` is a device path or a COMn link.
+    SerialLine(const QString& name, int baud, bool verbose);
+
+    int baud() const override { return port_.baudRate(); }
+    void setBaud(int baud) override;
+    Reply exchange(std::span<const std::uint8_t> request, Clock::time_point deadline) override;
+
+private:
+    [[noreturn]] void vanished() const;
+
+    QSerialPort port_;
+    QString name_;
+    bool verbose_;
+};
+
+// The port a --port value names: a number n is COMn as the window names it,
+// anything else a device path.
+QString PortName(const QString& value);
