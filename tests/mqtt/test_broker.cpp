@@ -1,5 +1,7 @@
 #include "test_broker.h"
 
+#include "loopback.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
@@ -13,39 +15,6 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-sockaddr_in Loopback(quint16 port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-quint16 FreeLoopbackPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(quint16 port)
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in address = Loopback(port);
-    const bool accepted = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(socket);
-    return accepted;
-}
-
-} // namespace
 
 TestBroker::TestBroker(const QString& user, const QString& password) : port_(FreeLoopbackPort())
 {
@@ -82,7 +51,7 @@ bool TestBroker::start()
         return false;
     const QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
-        if (Accepts(port_) && (tlsPort_ == 0 || Accepts(tlsPort_)))
+        if (AcceptsOnLoopback(port_) && (tlsPort_ == 0 || AcceptsOnLoopback(tlsPort_)))
             return true;
         QThread::msleep(20);
     }
