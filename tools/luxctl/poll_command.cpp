@@ -6,6 +6,7 @@
 #include "luxctl/mqtt/mqtt_options.h"
 #include "luxctl/mqtt/publisher.h"
 #include "luxctl/reading_sinks.h"
+#include "luxctl/stop_signals.h"
 
 #include "protocol/reply_check.h"
 #include "protocol/requests.h"
@@ -14,7 +15,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -25,27 +25,12 @@ namespace {
 
 using Clock = Line::Clock;
 
-volatile std::sig_atomic_t stopped = 0;
-
-void OnStop(int) { stopped = 1; }
-
-// SIGINT and SIGTERM end the run: they break off any wait (no SA_RESTART),
-// and the run then ends in order, with its summary.
-void InstallStopSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = OnStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 // Sleeps until `tick`; false when a stop signal came first.
 bool SleepUntil(Clock::time_point tick)
 {
     // The steady clock is CLOCK_MONOTONIC.
     const timespec at = Timespec(tick.time_since_epoch());
-    while (!stopped) {
+    while (!StopAsked()) {
         if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == 0)
             return true;
     }
