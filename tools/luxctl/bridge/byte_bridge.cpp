@@ -56,7 +56,7 @@ public:
 private:
     std::unique_ptr<Wire> freshWire() const
     {
-        return PlainWire();
+        return server_.kind == LineAddress::Kind::Rfc2217 ? TelnetWire() : PlainWire();
     }
 
     int windowBaud() const { return terminal_.SerialSideBaud().value_or(0); }
@@ -113,7 +113,8 @@ private:
             return;
         connection_->send(wire_->baudChange(baud));
         sentBaud_ = baud;
-        Say(QStringLiteral("the port is at %1 baud now; the device server was told.").arg(baud));
+        if (verbose_) // every program that closes the port puts its rate back: news for a debugging eye only
+            Say(QStringLiteral("the port is at %1 baud now; the device server was told.").arg(baud));
     }
 
     // One wait for bytes from either side, and what came carried across.

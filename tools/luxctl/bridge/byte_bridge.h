@@ -14,7 +14,8 @@ class PseudoTerminal;
 // down, each try given `connectTimeout`; while it is down the window's bytes
 // are dropped. Says on stderr when the connection drops and when it is back.
 // With rfc2217:// the rate the window sets goes to the device server at each
-// connection and whenever it changes. `verbose`: every chunk as hex on stderr.
+// connection and whenever it changes. `verbose`: every chunk as hex on stderr,
+// and each rate sent.
 void CarryBytes(luxsim::PseudoTerminal& terminal, const LineAddress& server, std::chrono::milliseconds connectTimeout,
                 bool verbose);
 

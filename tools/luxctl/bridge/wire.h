@@ -29,3 +29,6 @@ public:
 
 // The bytes as they are, and nothing else: RTU over TCP.
 std::unique_ptr<Wire> PlainWire();
+
+// Telnet with RFC 2217's COM-PORT-OPTION, which sets the far port's rate.
+std::unique_ptr<Wire> TelnetWire();
