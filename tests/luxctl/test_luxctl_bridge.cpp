@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -166,6 +168,35 @@ private slots:
         QVERIFY2(bridge.says(" again."), qPrintable(bridge.news()));
         const Run read = ReadThrough(link);
         QVERIFY2(SaysLux(read), read.both().constData());
+    }
+
+    void aUserOfTheGroupDialoutOpensTheBridgeOfAnother()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root, to run the bridge as the service does and luxctl as another user");
+        const group* dialout = ::getgrnam("dialout");
+        if (!dialout)
+            QSKIP("this system has no group dialout");
+        Simulator sensor({"--baud", "9600"});
+        Ser2netServer server(sensor.device(), Ser2netServer::Accepter::Raw, "9600n81");
+        QVERIFY(server.start());
+        QTemporaryDir dir; // a luxctl and a link any user may reach
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString luxctl = dir.filePath("luxctl");
+        QVERIFY(QFile::copy(QStringLiteral(LUXCTL_PROGRAM), luxctl));
+        BridgeProcess bridge(dir.filePath("COM5"), server.url());
+        QVERIFY2(bridge.linked(), qPrintable(bridge.news()));
+
+        QProcess read;
+        const gid_t group = dialout->gr_gid;
+        read.setChildProcessModifier([group] { // nobody, in the group dialout only
+            if (::setgroups(1, &group) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(125);
+        });
+        read.start(luxctl, {"read", "--port", dir.filePath("COM5"), "--baud", "9600"});
+        QVERIFY(read.waitForFinished(30000));
+        const QByteArray out = read.readAllStandardOutput();
+        QVERIFY2(read.exitCode() == 0 && out.endsWith(" lux\n"), (out + read.readAllStandardError()).constData());
     }
 
     void refusesWhatNoByteBridgeCanCarry_data()
