@@ -159,7 +159,8 @@ private slots:
         QVERIFY2(bridge.says("trying again every second"), qPrintable(bridge.news()));
 
         QVERIFY(server.start());
-        QVERIFY2(bridge.says("connected to 127.0.0.1:" + QString::number(server.port()) + "."), qPrintable(bridge.news()));
+        const QString connected = QStringLiteral("connected to 127.0.0.1:%1.").arg(server.port());
+        QVERIFY2(bridge.says(connected), qPrintable(bridge.news()));
         QVERIFY2(SaysLux(ReadThrough(link)), qPrintable(bridge.news()));
 
         server.stop();

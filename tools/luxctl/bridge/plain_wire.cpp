@@ -5,7 +5,10 @@ namespace {
 class Plain : public Wire {
 public:
     std::vector<std::uint8_t> greeting(int) override { return {}; }
-    std::vector<std::uint8_t> outgoing(std::span<const std::uint8_t> bytes) override { return {bytes.begin(), bytes.end()}; }
+    std::vector<std::uint8_t> outgoing(std::span<const std::uint8_t> bytes) override
+    {
+        return {bytes.begin(), bytes.end()};
+    }
     void incoming(std::span<const std::uint8_t> received, std::vector<std::uint8_t>& forWindow,
                   std::vector<std::uint8_t>&) override
     {
