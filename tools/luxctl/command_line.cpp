@@ -122,6 +122,19 @@ const std::vector<Command> kCommands = {
      "they are. Prints the reply as hex, and decoded where it can be.",
      {},
      RunRaw},
+    {"bridge", "COMn|PATH URL", "a COM port for a sensor on the network",
+     "Makes a pseudo-terminal, links it as COMn beside the programs (where the window\n"
+     "looks for its ports first) or at PATH, and carries every byte between it and the\n"
+     "device server at URL until SIGINT or SIGTERM, which remove the link again. URL is\n"
+     "tcp://HOST:PORT (the bytes as they are) or rfc2217://HOST:PORT (Telnet, which also\n"
+     "carries the baud rate the window sets, whenever it changes). The window then reaches\n"
+     "the sensor as on a serial port. A name in use is refused (exit 3); only a stale link,\n"
+     "to a pseudo-terminal that is gone, is replaced.\n"
+     "The connection is tried at start and then once a second for as long as it is down,\n"
+     "so that a device server switched on later is found; meanwhile the port's bytes are\n"
+     "dropped. --timeout is how long each try may take. Exits 0 when stopped.",
+     {},
+     RunBridge},
 };
 
 constexpr char kChartCommand[] = "chart";
