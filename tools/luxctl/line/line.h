@@ -57,3 +57,7 @@ QString HexText(std::span<const std::uint8_t> bytes);
 
 // The frame on stderr for --verbose: "> 01 03 ..." going, "< ..." coming.
 void ShowFrame(char direction, std::span<const std::uint8_t> bytes, bool whole = true);
+
+// Bytes that came beside a reply and belong to none, on stderr for --verbose:
+// "< 00 11 (left over, dropped)".
+void ShowDropped(std::span<const std::uint8_t> bytes);
