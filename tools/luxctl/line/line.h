@@ -31,6 +31,9 @@ public:
     // far port (a serial port, RFC 2217), also the port's rate.
     virtual int baud() const = 0;
     virtual void setBaud(int baud) = 0;
+    // Whether setBaud sets the far port's rate too (not where a device
+    // server or gateway keeps a rate of its own).
+    virtual bool setsPortRate() const { return false; }
 
     // Drops what waits on the line, sends the request and waits until its
     // reply is whole (see modbus::MayBeWholeReply) or the deadline passes.

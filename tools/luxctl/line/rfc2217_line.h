@@ -20,6 +20,7 @@ public:
     Rfc2217Line(const LineAddress& address, const LineOptions& options);
 
     void setBaud(int baud) override;
+    bool setsPortRate() const override { return true; }
 
 protected:
     std::vector<std::uint8_t> dataIn(std::vector<std::uint8_t> bytes) override;
