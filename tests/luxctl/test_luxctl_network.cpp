@@ -52,6 +52,8 @@ private slots:
         QCOMPARE(poll.lines().size(), 6);
         QVERIFY2(poll.err.contains(": 5 good, 0 bad, 0 missed"), poll.err.constData());
 
+        QCOMPARE(Luxctl(QStringList{"addr", "get"} + on).lines(), QStringList{"station 4"}); // no fixed length
+
         const Run set = Luxctl(QStringList{"param", "set", "2", "600"} + on);
         QCOMPARE(set.exitCode, 0);
         QCOMPARE(set.lines(), QStringList{"2 offset: wrote 600, read back 600: it stuck"});
