@@ -57,9 +57,9 @@ private:
     Command pending_;
 };
 
-// The client end of the option negotiation: luxctl offers COM-PORT-OPTION and
-// binary transmission both ways, accepts the server's suppression of go-ahead
-// and refuses every other option, echo included (an echo would come back as a
+// The client end of the option negotiation: it offers COM-PORT-OPTION and
+// binary transmission both ways, takes go-ahead suppressed both ways, and
+// refuses every other option, echo included (an echo would come back as a
 // reply). Each option's state is kept so that no answer is sent to a
 // confirmation, which keeps the two ends from answering each other for ever.
 class Negotiator {

@@ -49,7 +49,8 @@ private slots:
         QTest::newRow("every sequence") << kMixed << kMixedData << kMixedCommands;
         QTest::newRow("subnegotiation cut short by a negotiation")
             << Of("FFFA2C6508FFFD0005") << Of("05")
-            << std::vector<Command>{{telnet::kSb, telnet::kComPortOption, Of("6508")}, {telnet::kDo, telnet::kBinary, {}}};
+            << std::vector<Command>{{telnet::kSb, telnet::kComPortOption, Of("6508")},
+                                    {telnet::kDo, telnet::kBinary, {}}};
         QTest::newRow("subnegotiation cut short by a doubled IAC in it, then data")
             << Of("FFFA2CFFFFFFF006") << Of("06")
             << std::vector<Command>{{telnet::kSb, telnet::kComPortOption, Of("FF")}};
