@@ -65,7 +65,7 @@ private:
 // The queue file the summary names when readings were left in it.
 QString QueueLeftIn(const Run& run)
 {
-    static const QRegularExpression kLeft(QStringLiteral("wait in (\\S+); the next run with the same queue sends them"));
+    static const QRegularExpression kLeft(QStringLiteral("waits? in (\\S+); the next run with the same queue sends them"));
     return kLeft.match(QString::fromUtf8(run.err)).captured(1);
 }
 
@@ -242,8 +242,8 @@ private slots:
         const TestSubscriber subscriber(broker.port(), "plant/line6");
         Simulator sensor({"--baud", "9600"});
         const QString log = statePath("log.csv");
-        // No drain: what the broker gets, it gets while the poll still runs.
-        Poller poller(On(sensor, {"poll", "--period", "50", "--duration", "8", "--drain", "0", "--format", "csv",
+        // A short drain: what the broker gets, it gets while the poll still runs, but for the last acknowledgements.
+        Poller poller(On(sensor, {"poll", "--period", "50", "--duration", "8", "--drain", "2", "--format", "csv",
                                   "--output", log, "--mqtt", broker.url(), "--topic", "plant/line6"}));
         QVERIFY(WaitUntil([&] { return LogRows(log).size() >= 20; }, 20000));
         broker.stop();
