@@ -6,10 +6,11 @@
 #include <QMetaObject>
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
-#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -23,8 +24,6 @@ constexpr int kKeepAliveSeconds = 30;
 constexpr auto kRetryEvery = std::chrono::seconds(1);
 constexpr auto kAnswerWithin = std::chrono::seconds(2);
 constexpr auto kDrainStep = std::chrono::milliseconds(10);
-// The broker's answers to a connection that trying again may mend.
-constexpr int kServerUnavailable = 3;
 // Readings on the wire at once; the rest wait in the queue file, where the
 // bound and the order are ours.
 constexpr std::size_t kAwaitingAckAtMost = 100;
@@ -303,7 +302,7 @@ void MqttPublisher::ConnectCallback(mosquitto* mosq, void* self, int code)
         QMetaObject::invokeMethod(publisher, [publisher] { publisher->onConnected(); }, Qt::QueuedConnection);
         return;
     }
-    if (code == kServerUnavailable)
+    if (code == CONNACK_REFUSED_SERVER_UNAVAILABLE)
         return; // the broker is up but not serving yet: an outage like any other
     publisher->refused_ = true;
     const QString sentence =

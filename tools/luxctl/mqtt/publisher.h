@@ -45,10 +45,10 @@ struct PublisherSettings {
 //
 // The network runs on a thread of its own: the library resolves names with
 // blocking calls, and a broker that does not answer must never delay a
-// poll's tick. publish() only writes the queue and hands
-// the reading over (the library's publish is thread-safe); the library's
-// callbacks come back to this object's thread as queued calls, so the queue
-// is touched by one thread only.
+// poll's tick. publish() only writes the queue and hands the reading over
+// (the library's publish is thread-safe); the library's callbacks come back
+// to this object's thread as queued calls, so the queue is touched by one
+// thread only.
 class MqttPublisher : public QObject {
     Q_OBJECT
 public:
