@@ -65,7 +65,8 @@ private:
 // The queue file the summary names when readings were left in it.
 QString QueueLeftIn(const Run& run)
 {
-    static const QRegularExpression kLeft(QStringLiteral("waits? in (\\S+); the next run with the same queue sends them"));
+    static const QRegularExpression kLeft(
+        QStringLiteral("waits? in (\\S+); the next run with the same queue sends them"));
     return kLeft.match(QString::fromUtf8(run.err)).captured(1);
 }
 
@@ -315,7 +316,8 @@ private slots:
         const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "5", "--drain", "0", "--mqtt",
                                            broker.url()}));
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        const QByteArray summary = "poll: 5 readings not delivered to the broker wait in " + statePath("mqtt.queue").toUtf8()
+        const QByteArray summary = "poll: 5 readings not delivered to the broker wait in "
+                                   + statePath("mqtt.queue").toUtf8()
                                    + "; the next run with the same queue sends them.\n";
         QVERIFY2(run.err.endsWith(summary), run.err.constData());
     }

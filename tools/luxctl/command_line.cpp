@@ -81,7 +81,8 @@ const std::vector<Command> kCommands = {
       {"chart", "FILE", "once the run ends, draw the readings into FILE (.png or .svg) with luxctl-chart; "
                         "the CSV is --output's when it is CSV, else a temporary file"},
       {"config", "FILE", "take settings from FILE, one 'name = value' a line (port, baud, station, period, "
-                         "timeout, log, format, broker, ca-file, topic, qos, client-id, drain); options given here win"},
+                         "timeout, log, format, broker, ca-file, topic, qos, client-id, drain); options given "
+                         "here win"},
       {"mqtt", "URL", "also publish every reading to the MQTT broker at URL (mqtt://host:port, or "
                       "mqtts://host:port over TLS); the login comes from LUXCTL_MQTT_USER and "
                       "LUXCTL_MQTT_PASSWORD or LUXCTL_MQTT_PASSWORD_FILE"},

@@ -42,13 +42,15 @@ const char* OptionFor(const QString& name)
 // still differ.
 QString QueueName(const QueueOwner& owner)
 {
+    const QFileInfo config(owner.configFile);
     const bool byConfig = !owner.configFile.isEmpty();
-    const QString readable = byConfig ? QFileInfo(owner.configFile).completeBaseName() : owner.port + u'-' + owner.topic;
-    const QString identity = byConfig ? QFileInfo(owner.configFile).absoluteFilePath() : owner.port + u'\n' + owner.topic;
+    const QString readable = byConfig ? config.completeBaseName() : owner.port + u'-' + owner.topic;
+    const QString identity = byConfig ? config.absoluteFilePath() : owner.port + u'\n' + owner.topic;
     static const QRegularExpression kUnsafe(QStringLiteral("[^A-Za-z0-9._-]+"));
     static const QRegularExpression kUnsafeStart(QStringLiteral("^[._-]+"));
     constexpr int kReadableAtMost = 64;
-    const QString safe = QString(readable).replace(kUnsafe, QStringLiteral("_")).remove(kUnsafeStart).left(kReadableAtMost);
+    const QString safe =
+        QString(readable).replace(kUnsafe, QStringLiteral("_")).remove(kUnsafeStart).left(kReadableAtMost);
     const QByteArray hash = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
     return safe + u'-' + QString::fromLatin1(hash);
 }
