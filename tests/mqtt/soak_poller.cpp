@@ -224,7 +224,7 @@ int main(int argc, char** argv)
     std::printf("  good %lld, missed %lld, good readings the subscriber never got %lld\n", qlonglong(good),
                 qlonglong(missed), qlonglong(undelivered));
     std::printf("  resident memory: %ld kB in the first sixth, %ld kB in the last\n", firstKb, lastKb);
-    std::printf("  luxctl: %s", summary.constData());
+    std::printf("  what luxctl said:\n%s", summary.constData());
     const bool passed = poll.exitStatus() == QProcess::NormalExit && poll.exitCode() == 0 && readings.size() == ticks
                         && badHeaders == 0 && outOfOrder == 0 && undelivered == 0 && firstKb > 0
                         && lastKb - firstKb <= kGrowthLimitKb;
