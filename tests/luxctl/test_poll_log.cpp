@@ -61,7 +61,8 @@ private slots:
         QTest::newRow("json, a new file") << Format::Json << false << QByteArray() << QByteArray();
         QTest::newRow("json, a log with a cut row")
             << Format::Json << true << jsonRow + "{\"lux\":4" << jsonRow + "{\"lux\":4\n";
-        QTest::newRow("text, a log") << Format::Text << true << Row(Format::Text, earlier) << Row(Format::Text, earlier);
+        const QByteArray textRow = Row(Format::Text, earlier);
+        QTest::newRow("text, a log") << Format::Text << true << textRow << textRow;
     }
 
     void appendsToWhatIsThere()
@@ -160,7 +161,8 @@ private slots:
         log.take(readings[3]);
         QVERIFY(log.failing());
         QCOMPARE(log.state(), QStringLiteral("log failing: No such file or directory"));
-        QCOMPARE(log.summary(), QStringLiteral("2 rows not written to the log (log failing: No such file or directory)"));
+        QCOMPARE(log.summary(),
+                 QStringLiteral("2 rows not written to the log (log failing: No such file or directory)"));
 
         QVERIFY(QDir().mkpath(folder));
         log.take(readings[4]);
