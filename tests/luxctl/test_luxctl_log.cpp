@@ -95,8 +95,8 @@ private slots:
         file.close();
         const Run refused = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "3", "--output", notes}));
         QCOMPARE(refused.exitCode, 2);
-        QVERIFY2(refused.err.startsWith("luxctl: " + notes.toUtf8() + " is not a CSV log") && refused.err.count('\n') == 1,
-                 refused.err.constData());
+        const QByteArray sentence = "luxctl: " + notes.toUtf8() + " is not a CSV log";
+        QVERIFY2(refused.err.startsWith(sentence) && refused.err.count('\n') == 1, refused.err.constData());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), text);
     }
@@ -149,8 +149,8 @@ private slots:
             const auto readings = CsvReadings(dir.filePath(name));
             QVERIFY2(readings && !readings->isEmpty(), qPrintable(name));
             for (const Reading& reading : *readings) {
-                QCOMPARE(QStringLiteral("lux-%1.csv").arg(reading.time.toLocalTime().time().second(), 2, 10, QChar(u'0')),
-                         name);
+                const int second = reading.time.toLocalTime().time().second();
+                QCOMPARE(QStringLiteral("lux-%1.csv").arg(second, 2, 10, QChar(u'0')), name);
                 times << reading.time;
             }
         }
