@@ -52,11 +52,12 @@ std::optional<QStringList> MountNamespace(const QString& mountPoint)
     return std::nullopt;
 }
 
-// Fills a tmpfs of 64 kB before the poll starts on it, frees it once the
-// test makes CONTROL/free, stops the poll once it makes CONTROL/stop, and
-// leaves the logs in CONTROL.
+// Puts CONTROL/log.csv on a tmpfs of 64 kB and fills the rest before the
+// poll starts on it, frees it once the test makes CONTROL/free, stops the poll
+// once it makes CONTROL/stop, and leaves the log in CONTROL again.
 constexpr char kFullDisk[] = R"(disk=$1 control=$2; shift 2
 mount -t tmpfs -o size=64k tmpfs "$disk" || exit 99
+cp "$control/log.csv" "$disk/"
 head -c 1M /dev/zero > "$disk/filler" 2>/dev/null
 "$@" &
 poll=$!
@@ -157,9 +158,9 @@ private slots:
         QCOMPARE(times.size(), count);
     }
 
-    // The disk fills up under the log: the poll goes on, the terminal says
-    // why the log fails and when it writes again, and the summary counts the
-    // rows lost; the log holds whole rows only.
+    // The disk fills up under the log, within a row: the poll goes on, the
+    // terminal says why the log fails and when it writes again, and the
+    // summary counts the rows lost; the log holds whole rows only.
     void aFullDiskCostsRowsNotThePoll()
     {
         QTemporaryDir dir;
@@ -168,6 +169,16 @@ private slots:
         const std::optional<QStringList> unshare = MountNamespace(disk);
         if (!unshare)
             QSKIP("no mount namespace of the test's own with a tmpfs in it here");
+        // A log that leaves less than two rows free in its last page.
+        QByteArray earlier = QByteArray(kCsvHeader) + '\n';
+        const Reading old{QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC), 1, Reading::Status::Good, 400};
+        int earlierRows = 0;
+        for (; earlier.size() < 4096 - 60; ++earlierRows)
+            earlier += CsvRow(old).toUtf8() + '\n';
+        QFile log(dir.filePath("log.csv"));
+        QVERIFY(log.open(QIODevice::WriteOnly) && log.write(earlier) == earlier.size());
+        log.close();
+
         Simulator sensor({"--baud", "0"});
         PtyPair terminal;
         QProcess shell;
@@ -195,9 +206,9 @@ private slots:
                                .match(QString::fromUtf8(shown));
         QVERIFY2(match.hasMatch(), shown.constData());
         const auto readings = CsvReadings(dir.filePath("log.csv"));
-        QVERIFY(readings && !readings->isEmpty());
+        QVERIFY(readings);
         QVERIFY(match.captured(2).toInt() > 0);
-        QCOMPARE(readings->size() + match.captured(2).toInt(), match.captured(1).toInt());
+        QCOMPARE(readings->size() - earlierRows + match.captured(2).toInt(), match.captured(1).toInt());
     }
 };
 

@@ -48,7 +48,8 @@ bool FirstLineFits(int fd, Format format)
 {
     QByteArray line(4096, '\0'); // far longer than any reading
     line.resize(std::max<ssize_t>(pread(fd, line.data(), std::size_t(line.size()), 0), 0));
-    line.truncate(line.indexOf('\n') < 0 ? line.size() : line.indexOf('\n'));
+    if (const qsizetype end = line.indexOf('\n'); end >= 0)
+        line.truncate(end);
     if (format == Format::Csv)
         return line == kCsvHeader;
     return IsReadingLine(format, QString::fromUtf8(line));
@@ -100,8 +101,9 @@ PollLog::PollLog(const QString& pattern, Format format, Notice notice)
     bool notALog = false;
     const QString problem = open(NameAt(pattern_, QDateTime::currentDateTime()), &notALog);
     if (notALog)
-        throw Failure{kBadUsage, QStringLiteral("%1 is not a %2 log of readings (its first line is not %3); name "
-                                                "another file with --output, or move this one away.")
+        throw Failure{kBadUsage, QStringLiteral("%1 is not a %2 log of readings (its first line is not %3); give "
+                                                "--output (log = in a settings file) another file, or move this "
+                                                "one away.")
                                      .arg(name_, QLatin1String(FormatName(format_)),
                                           format_ == Format::Csv ? QStringLiteral("\"%1\"").arg(kCsvHeader)
                                                                  : QStringLiteral("a reading"))};
