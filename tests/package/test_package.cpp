@@ -188,6 +188,11 @@ private slots:
         QVERIFY(QFileInfo::exists(sample));
         const Run read = RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", sample, "--help"});
         QVERIFY2(read.exitCode == 0, read.both().constData());
+        // logrotate takes the sample of its settings for the logs (--debug: it only reads it).
+        QTemporaryDir state;
+        const Run rotate = RunToEnd("logrotate", {"--debug", "--state", state.filePath("status"),
+                                                  inRoot("/usr/share/doc/luxtool/luxctl-poll.logrotate")});
+        QVERIFY2(rotate.exitCode == 0 && !rotate.both().contains("error"), rotate.both().constData());
     }
 
     void holdsTheBridgeServiceAndASampleOfItsSettings()

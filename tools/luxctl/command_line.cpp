@@ -75,6 +75,12 @@ const std::vector<Command> kCommands = {
      "poll keeps its ticks, each a missed reading, and opens the line again by the same\n"
      "name once a second; polling resumes on the next tick after it opens. Under systemd\n"
      "(Type=notify) it reports ready, its status and a watchdog heartbeat.\n"
+     "A log that exists is appended to, never replaced: CSV's header goes only into a new\n"
+     "or empty file, and a file whose first line is not the header (in JSON or text: not\n"
+     "a reading) is refused with exit status 2. A log that cannot be written (a full disk,\n"
+     "a removed folder) does not stop the poll: stderr, the status line and the summary\n"
+     "say why and count the rows lost, and writing resumes by itself once it can.\n"
+     "SIGHUP closes the log and opens it again by its name, as logrotate wants.\n"
      "With --mqtt the readings also go to a broker; those it has not acknowledged wait in\n"
      "a queue file ($STATE_DIRECTORY, else beside --output, else ~/.local/state/luxctl)\n"
      "and are sent in order once it is back. A broker that is down, refuses connections\n"
@@ -86,10 +92,13 @@ const std::vector<Command> kCommands = {
      {{"period", "MS", "the period, 50 to 60000 ms (default 1000)"},
       {"count", "N", "stop after N readings"},
       {"duration", "S", "stop after S seconds"},
-      {"output", "FILE", "write the readings to FILE instead of stdout; a FILE named *.csv or "
-                         "*.json is written as such unless --format says otherwise"},
+      {"output", "FILE", "append the readings to FILE instead of writing them to stdout; a FILE named "
+                         "*.csv or *.json is written as such unless --format says otherwise. strftime fields "
+                         "in FILE, as in lux-%Y-%m-%d.csv, start a new file whenever the local time gives "
+                         "another name"},
       {"chart", "FILE", "once the run ends, draw the readings into FILE (.png or .svg) with luxctl-chart; "
-                        "the CSV is --output's when it is CSV, else a temporary file"},
+                        "the CSV is --output's when it is one CSV file (with the rows of earlier runs), "
+                        "else a temporary file of this run's"},
       {"config", "FILE", "take settings from FILE, one 'name = value' a line (port, baud, station, period, "
                          "timeout, log, format, broker, ca-file, topic, qos, client-id, drain); options given "
                          "here win"},

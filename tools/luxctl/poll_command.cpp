@@ -6,6 +6,7 @@
 #include "luxctl/line/line.h"
 #include "luxctl/mqtt/mqtt_options.h"
 #include "luxctl/mqtt/publisher.h"
+#include "luxctl/poll_log.h"
 #include "luxctl/reading_sinks.h"
 #include "luxctl/service_notifier.h"
 #include "luxctl/stop_signals.h"
@@ -80,9 +81,10 @@ QString OutagesText(const KeptLine& line)
 }
 
 // What the poll is doing, for the status line and the service's status:
-// "523 lux | 10 good, 0 bad, 2 missed, 1.00 per second | line down since 10:54:29 | broker up, 0 queued".
+// "523 lux | 10 good, 0 bad, 2 missed, 1.00 per second | line down since 10:54:29 | broker up, 0 queued",
+// then "| log failing: No space left on device" while the log fails.
 QString StatusText(const Reading& last, const Tally& tally, Clock::duration span, const KeptLine& line,
-                   const MqttPublisher* publisher)
+                   const MqttPublisher* publisher, const PollLog* log)
 {
     QString text = last.lux ? QStringLiteral("%1 lux").arg(*last.lux) : StatusName(last.status);
     text += QStringLiteral(" | ") + tally.text(span);
@@ -90,6 +92,8 @@ QString StatusText(const Reading& last, const Tally& tally, Clock::duration span
         text += QStringLiteral(" | line down since ") + line.downSince().toString(QStringLiteral("HH:mm:ss"));
     if (publisher)
         text += QStringLiteral(" | ") + publisher->stateText();
+    if (log && log->failing())
+        text += QStringLiteral(" | ") + log->state();
     return text;
 }
 
@@ -100,14 +104,24 @@ Reading::Status StatusOf(const Outcome& outcome)
     return outcome.verdict.ok() ? Reading::Status::Good : Reading::Status::Bad;
 }
 
-// The file readings go to: stdout, or one opened for writing.
+// A file opened for writing from its start.
 std::FILE* OpenOutput(const QString& path)
 {
-    if (path.isEmpty())
-        return stdout;
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
     if (!file)
         throw Failure{kBadUsage, QStringLiteral("cannot write %1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+    return file;
+}
+
+// Where the readings go: the log at `path`, or stdout without one.
+std::unique_ptr<ReadingSink> OpenLog(const QString& path, Format format, PollLog*& log)
+{
+    if (path.isEmpty())
+        return FormattedReadings(format, stdout);
+    auto file = std::make_unique<PollLog>(path, format, [](const QString& sentence) {
+        std::fprintf(stderr, "poll: %s\n", qPrintable(sentence));
+    });
+    log = file.get();
     return file;
 }
 
@@ -164,18 +178,19 @@ int RunPoll(const Invocation& invocation)
     if (!invocation.arguments.isEmpty())
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
 
+    HoldHangUps(); // before the publisher's thread starts, which takes the mask
     const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(invocation, outputPath);
     KeptLine line([&invocation] { return invocation.openLine(); });
     const Format format = LogFormat(invocation, outputPath);
-    std::FILE* output = OpenOutput(outputPath);
+    PollLog* log = nullptr;
     ReadingSinks sinks;
-    sinks.push_back(FormattedReadings(format, output));
-    // The chart is drawn from a CSV log: the output when it is one, else a
-    // temporary file.
+    sinks.push_back(OpenLog(outputPath, format, log));
+    // The chart is drawn from a CSV log: the output when it is one file in
+    // CSV, else a temporary file.
     QTemporaryFile chartLog;
     std::FILE* chartFile = nullptr;
     QString chartCsv = outputPath;
-    if (!chartPath.isEmpty() && (outputPath.isEmpty() || format != Format::Csv)) {
+    if (!chartPath.isEmpty() && (!log || format != Format::Csv || log->rotates())) {
         if (!chartLog.open())
             throw Failure{kBadUsage, QStringLiteral("cannot make a temporary file for the chart's log.")};
         chartCsv = chartLog.fileName();
@@ -229,6 +244,8 @@ int RunPoll(const Invocation& invocation)
             std::fputs("\r\033[K", stderr);
         if (lost)
             line.lost(*lost);
+        if (HangUpAsked() && log)
+            log->reopen();
         for (const auto& sink : sinks)
             sink->take(reading);
         tally.count(reading.status);
@@ -237,7 +254,7 @@ int RunPoll(const Invocation& invocation)
             break;
         }
         line.reopenIfDue(); // the next tick polls once it is open
-        const QString status = StatusText(reading, tally, lastTick - start, line, publisher.get());
+        const QString status = StatusText(reading, tally, lastTick - start, line, publisher.get(), log);
         if (live)
             std::fprintf(stderr, "\r\033[K%s", qPrintable(status));
         notifier.status(status);
@@ -247,15 +264,14 @@ int RunPoll(const Invocation& invocation)
     // What the broker has yet to take gets its chance; a second stop signal cuts it short.
     ForgetStop();
     const std::size_t queued = publisher ? publisher->drain(drain, [] { return StopAsked(); }) : 0;
-    std::fprintf(stderr, "%spoll: %d reading%s in %.1f s: %s%s\n", live ? "\r\033[K" : "", tally.total(),
+    const QString logSummary = log && log->unwritten() > 0 ? QStringLiteral("; ") + log->summary() : QString();
+    std::fprintf(stderr, "%spoll: %d reading%s in %.1f s: %s%s%s\n", live ? "\r\033[K" : "", tally.total(),
                  tally.total() == 1 ? "" : "s", seconds, qPrintable(tally.text(lastTick - start)),
-                 qPrintable(OutagesText(line)));
+                 qPrintable(OutagesText(line)), qPrintable(logSummary));
     if (queued > 0)
         std::fprintf(stderr, "poll: %zu reading%s not delivered to the broker wait%s in %s; the next run with the "
                      "same queue sends them.\n", queued, queued == 1 ? "" : "s", queued == 1 ? "s" : "",
                      qPrintable(publisher->state().queueFile));
-    if (output != stdout)
-        std::fclose(output);
     if (chartFile)
         std::fclose(chartFile);
 

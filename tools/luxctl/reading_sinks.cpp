@@ -12,6 +12,20 @@ QString TextLine(const Reading& reading)
     return time + u' ' + StatusName(reading.status);
 }
 
+bool IsTextLine(const QString& line)
+{
+    const QStringList words = line.split(u' ');
+    if (words.size() < 2 || !QDateTime::fromString(words[0], Qt::ISODateWithMs).isValid())
+        return false;
+    if (words.size() == 2)
+        return StatusNamed(words[1]).has_value();
+    if (words.size() != 3)
+        return false;
+    bool isNumber = false;
+    words[1].toUShort(&isNumber);
+    return isNumber && words[2] == u"lux";
+}
+
 class FormattedSink : public ReadingSink {
 public:
     FormattedSink(Format format, std::FILE* file) : format_(format), file_(file)
@@ -20,14 +34,7 @@ public:
             WriteLine(file_, QString::fromLatin1(kCsvHeader));
     }
 
-    void take(const Reading& reading) override
-    {
-        switch (format_) {
-        case Format::Text: WriteLine(file_, TextLine(reading)); break;
-        case Format::Csv: WriteLine(file_, CsvRow(reading)); break;
-        case Format::Json: WriteLine(file_, QString::fromUtf8(ReadingJson(reading))); break;
-        }
-    }
+    void take(const Reading& reading) override { WriteLine(file_, ReadingLine(format_, reading)); }
 
 private:
     Format format_;
@@ -35,6 +42,26 @@ private:
 };
 
 } // namespace
+
+QString ReadingLine(Format format, const Reading& reading)
+{
+    switch (format) {
+    case Format::Text: return TextLine(reading);
+    case Format::Csv: return CsvRow(reading);
+    case Format::Json: return QString::fromUtf8(ReadingJson(reading));
+    }
+    return {};
+}
+
+bool IsReadingLine(Format format, const QString& line)
+{
+    switch (format) {
+    case Format::Text: return IsTextLine(line);
+    case Format::Csv: return ReadingFromCsvRow(line).has_value();
+    case Format::Json: return ReadingFromJson(line.toUtf8()).has_value();
+    }
+    return false;
+}
 
 std::unique_ptr<ReadingSink> FormattedReadings(Format format, std::FILE* file)
 {

@@ -11,3 +11,10 @@ bool StopAsked();
 // Forgets the stop signals so far, so that a clean-up that may take a while
 // (the poll's drain) can be cut short by one more.
 void ForgetStop();
+
+// SIGHUP asks a long-running command to reopen its log, as logrotate sends
+// it. HoldHangUps holds it back in the calling thread and the threads it
+// starts afterwards, so that it never breaks off a wait nor ends the command;
+// HangUpAsked takes one that came.
+void HoldHangUps();
+bool HangUpAsked();

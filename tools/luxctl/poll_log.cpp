@@ -1,0 +1,188 @@
+#include "luxctl/poll_log.h"
+
+#include "luxctl/failure.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QByteArray Path(const QString& name) { return QFile::encodeName(name); }
+
+// The file name the pattern gives for a local time.
+QString NameAt(const QString& pattern, const QDateTime& time)
+{
+    if (!pattern.contains(u'%'))
+        return pattern;
+    const std::time_t seconds = time.toSecsSinceEpoch();
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char name[PATH_MAX];
+    const std::size_t length = std::strftime(name, sizeof name, Path(pattern).constData(), &local);
+    return QFile::decodeName(QByteArray(name, qsizetype(length)));
+}
+
+const char* FormatName(Format format)
+{
+    switch (format) {
+    case Format::Text: return "text";
+    case Format::Csv: return "CSV";
+    case Format::Json: return "JSON lines";
+    }
+    return "";
+}
+
+// Whether a log's first line is one of the format: CSV's header, else a reading.
+bool FirstLineFits(int fd, Format format)
+{
+    QByteArray line(4096, '\0'); // far longer than any reading
+    line.resize(std::max<ssize_t>(pread(fd, line.data(), std::size_t(line.size()), 0), 0));
+    if (const qsizetype end = line.indexOf('\n'); end >= 0)
+        line.truncate(end);
+    if (format == Format::Csv)
+        return line == kCsvHeader;
+    return IsReadingLine(format, QString::fromUtf8(line));
+}
+
+// Appends one row, after the header when the file is empty and after a line
+// end when a crash cut its last line. A row that does not fit whole is taken
+// back, so that the file holds whole rows only. 0, or the errno it failed with.
+int AppendRow(int fd, Format format, const QByteArray& row)
+{
+    struct stat file {};
+    if (fstat(fd, &file) != 0)
+        return errno;
+    QByteArray bytes;
+    char last = '\n';
+    if (file.st_size == 0 && S_ISREG(file.st_mode) && format == Format::Csv)
+        bytes = QByteArray(kCsvHeader) + '\n';
+    else if (file.st_size > 0 && pread(fd, &last, 1, file.st_size - 1) == 1 && last != '\n')
+        bytes = "\n";
+    bytes += row + '\n';
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
+        if (n < 0) {
+            const int error = errno;
+            // Should this fail too, the next row closes the cut line first.
+            [[maybe_unused]] const int takenBack = written > 0 ? ftruncate(fd, file.st_size) : 0;
+            return error;
+        }
+        written += n;
+    }
+    return 0;
+}
+
+// Whether the name still leads to the open file: it was not removed, nor
+// moved away with another made in its place.
+bool StillNamed(int fd, const QString& name)
+{
+    struct stat atName {};
+    struct stat open {};
+    return stat(Path(name).constData(), &atName) == 0 && fstat(fd, &open) == 0 && atName.st_dev == open.st_dev
+           && atName.st_ino == open.st_ino;
+}
+
+} // namespace
+
+PollLog::PollLog(const QString& pattern, Format format, Notice notice)
+    : pattern_(pattern), format_(format), notice_(std::move(notice))
+{
+    bool notALog = false;
+    const QString problem = open(NameAt(pattern_, QDateTime::currentDateTime()), &notALog);
+    if (notALog)
+        throw Failure{kBadUsage, QStringLiteral("%1 is not a %2 log of readings (its first line is not %3); give "
+                                                "--output (log = in a settings file) another file, or move this "
+                                                "one away.")
+                                     .arg(name_, QLatin1String(FormatName(format_)),
+                                          format_ == Format::Csv ? QStringLiteral("\"%1\"").arg(kCsvHeader)
+                                                                 : QStringLiteral("a reading"))};
+    record(problem);
+}
+
+PollLog::~PollLog() { close(); }
+
+void PollLog::take(const Reading& reading)
+{
+    const QString name = NameAt(pattern_, reading.time);
+    QString problem;
+    if (fd_ < 0 || name != name_ || !StillNamed(fd_, name_))
+        problem = open(name, nullptr);
+    if (problem.isEmpty()) {
+        if (const int error = AppendRow(fd_, format_, ReadingLine(format_, reading).toUtf8()))
+            problem = ErrorText(error);
+    }
+    if (!problem.isEmpty())
+        ++unwritten_;
+    record(problem);
+}
+
+void PollLog::reopen() { close(); }
+
+bool PollLog::rotates() const { return pattern_.contains(u'%'); }
+
+QString PollLog::state() const { return failing() ? QStringLiteral("log failing: ") + problem_ : QString(); }
+
+QString PollLog::summary() const
+{
+    if (unwritten_ == 0)
+        return {};
+    QString text = QStringLiteral("%1 row%2 not written to the log").arg(unwritten_).arg(unwritten_ == 1 ? "" : "s");
+    return failing() ? text + QStringLiteral(" (%1)").arg(state()) : text;
+}
+
+// Opens name for appending, once its first line shows it is a log of the
+// format: the problem when it cannot be, else empty.
+QString PollLog::open(const QString& name, bool* notALog)
+{
+    close();
+    name_ = name;
+    const int fd = ::open(Path(name).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return ErrorText(errno);
+    struct stat file {};
+    fstat(fd, &file);
+    if (S_ISREG(file.st_mode) && file.st_size > 0 && !FirstLineFits(fd, format_)) {
+        ::close(fd);
+        if (notALog)
+            *notALog = true;
+        return QStringLiteral("not a %1 log of readings").arg(QLatin1String(FormatName(format_)));
+    }
+    // A pipe or a terminal has no size to tell whether its header was written.
+    if (!S_ISREG(file.st_mode) && format_ == Format::Csv) {
+        const QByteArray header = QByteArray(kCsvHeader) + '\n';
+        [[maybe_unused]] const ssize_t written = ::write(fd, header.constData(), std::size_t(header.size()));
+    }
+    fd_ = fd;
+    return {};
+}
+
+void PollLog::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+void PollLog::record(const QString& problem)
+{
+    if (problem == problem_)
+        return;
+    if (problem_.isEmpty())
+        notice_(QStringLiteral("cannot write the log %1 (%2); the poll goes on without it, and the log resumes by "
+                               "itself once it can be written.")
+                    .arg(name_, problem));
+    else if (problem.isEmpty())
+        notice_(QStringLiteral("the log %1 is written again.").arg(name_));
+    problem_ = problem;
+}
