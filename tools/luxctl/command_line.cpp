@@ -27,7 +27,9 @@ using Options = std::vector<OptionSpec>;
 
 const Options kCommonOptions = {
     {"port", "P", "the port: a number n is COMn as the window names it (a link COMn beside luxctl, else "
-                  "/dev/ttyS(n-1)); anything else a device path. Default: the port in comm.set beside luxctl"},
+                  "/dev/ttyS(n-1)); anything else a device path; modbus-tcp://HOST[:PORT] a Modbus TCP gateway (port "
+                  "502 unless given; some gateways forward only standard functions, not the address read). "
+                  "Default: the port in comm.set beside luxctl"},
     {"baud", "B", "the baud rate (8 data bits, no parity, 1 stop bit). Default: the rate in comm.set beside "
                   "luxctl, else 9600"},
     {"station", "S", "the sensor's bus address, 1 to 247 (default 1)"},

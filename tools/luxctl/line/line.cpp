@@ -2,6 +2,7 @@
 
 #include "luxctl/failure.h"
 #include "luxctl/line/line_address.h"
+#include "luxctl/line/modbus_tcp_line.h"
 #include "luxctl/line/serial_line.h"
 
 #include "protocol/hex_text.h"
@@ -34,8 +35,10 @@ std::unique_ptr<Line> OpenLine(const LineOptions& options)
     switch (address->kind) {
     case LineAddress::Kind::Serial: return std::make_unique<SerialLine>(address->device, options.baud, options.verbose);
     case LineAddress::Kind::RtuOverTcp:
-    case LineAddress::Kind::Rfc2217:
-    case LineAddress::Kind::ModbusTcp: break;
+    case LineAddress::Kind::Rfc2217: break;
+    case LineAddress::Kind::ModbusTcp:
+        return std::make_unique<ModbusTcpLine>(address->host, address->port, options.baud, options.verbose,
+                                               options.timeout);
     }
     throw Failure{kPortFailure, QStringLiteral("%1 lines are not built yet.").arg(address->text())};
 }
