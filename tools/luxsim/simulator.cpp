@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace luxsim {
 
