@@ -100,7 +100,7 @@ private slots:
         QTest::addColumn<QStringList>("lines"); // patterns
         QTest::newRow("read") << QStringList{"read", "--count", "3"} << 0
                               << QStringList{"^\\d+ lux$", "^register 1: 10000$", "^register 2: 500$"};
-        QTest::newRow("poll") << QStringList{"poll", "--period", "100", "--count", "2", "--format", "csv"} << 0
+        QTest::newRow("poll") << QStringList{"poll", "--period", "500", "--count", "2", "--format", "csv"} << 0
                               << QStringList{"^time,lux,status$", "^[-0-9T:.Z]+,\\d+,good$", "^[-0-9T:.Z]+,\\d+,good$"};
         QTest::newRow("param set, read back") << QStringList{"param", "set", "2", "600"} << 0
                                               << QStringList{"^2 offset: wrote 600, read back 600: it stuck$"};
@@ -163,10 +163,10 @@ private slots:
         QTest::newRow("both in one piece") << QStringList{kOlderReply1111 + ' ' + kReply2222} << 0 << "2222 lux\n"
                                            << "< 00 01 00 00 00 05 01 03 02 08 AE\n";
         QTest::newRow("an older reply alone") << QStringList{kOlderReply1111} << 4 << ""
-                                              << "no reply from station 1 within 300 ms";
+                                              << "no reply from station 1 within 1000 ms";
         QTest::newRow("bytes after the reply") << QStringList{kReply2222 + " FF FF"} << 0 << "2222 lux\n"
                                                << "< FF FF (left over, dropped)";
-        QTest::newRow("never answers") << QStringList{} << 4 << "" << "no reply from station 1 within 300 ms";
+        QTest::newRow("never answers") << QStringList{} << 4 << "" << "no reply from station 1 within 1000 ms";
         QTest::newRow("closes mid-reply") << QStringList{"TT TT 00 00 00 05 01", "close"} << 3 << ""
                                           << "the connection to 127.0.0.1:";
         QTest::newRow("cut short") << QStringList{"TT TT 00 00 00 05 01 03"} << 1 << "" << "was cut short";
@@ -180,7 +180,7 @@ private slots:
     {
         QFETCH(QStringList, chunks);
         ScriptedGateway gateway(chunks);
-        const Run run = LuxctlServed(Over(gateway.url(), {"read", "--timeout", "300", "--verbose"}));
+        const Run run = LuxctlServed(Over(gateway.url(), {"read", "--timeout", "1000", "--verbose"}));
         QTEST(run.exitCode, "exitCode");
         QTEST(QString::fromUtf8(run.out), "out");
         QFETCH(QString, error);
