@@ -20,6 +20,9 @@ public:
     // The serial side of its terminal, for --port.
     QString device() const { return device_; }
 
+    // Ends it as SIGTERM does: the terminal hangs up and its link goes.
+    void stop() { process_.stop(); }
+
 private:
     ChildProcess process_;
     QString device_;

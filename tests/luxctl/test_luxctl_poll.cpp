@@ -1,6 +1,6 @@
 // luxctl poll against luxsim: the log in each format read back, ticks kept
 // from the start, missed replies never retried, and a run cut short by a
-// signal or a vanished port keeping every row written.
+// signal keeping every row written.
 #include "luxctl_process.h"
 
 #include "luxctl/reading.h"
@@ -146,20 +146,6 @@ private slots:
         QVERIFY(CsvRows(QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts)).size() >= 2);
         const QByteArray err = poll.readAllStandardError();
         QVERIFY2(err.startsWith("poll: ") && err.contains(" good, 0 bad, 0 missed"), err.constData());
-    }
-
-    void aVanishedPortLosesNoRow()
-    {
-        QTemporaryDir dir;
-        const QString log = dir.filePath("log.csv");
-        Simulator sensor({"--baud", "0", "--fault", "hangup:3"});
-        const Run run = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "10", "--format", "csv", "--output", log}));
-        QCOMPARE(run.exitCode, 3);
-        const QList<Row> rows = CsvRows(FileLines(log));
-        QCOMPARE(rows.size(), 3);
-        for (const Row& row : rows)
-            QCOMPARE(row.status, Reading::Status::Good);
-        QVERIFY2(run.err.contains("poll: 3 readings") && run.err.contains("vanished"), run.err.constData());
     }
 
     void aPollDrawsItsChart()

@@ -2,10 +2,12 @@
 #include "luxctl/checked_reply.h"
 #include "luxctl/commands.h"
 #include "luxctl/invocation.h"
+#include "luxctl/line/kept_line.h"
 #include "luxctl/line/line.h"
 #include "luxctl/mqtt/mqtt_options.h"
 #include "luxctl/mqtt/publisher.h"
 #include "luxctl/reading_sinks.h"
+#include "luxctl/service_notifier.h"
 
 #include "protocol/reply_check.h"
 #include "protocol/requests.h"
@@ -40,13 +42,16 @@ void InstallStopSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// Sleeps until `tick`; false when a stop signal came first.
-bool SleepUntil(Clock::time_point tick)
+// Sleeps until `tick`, petting the service's watchdog on the way; false
+// when a stop signal came first.
+bool SleepUntil(Clock::time_point tick, ServiceNotifier& notifier)
 {
-    // The steady clock is CLOCK_MONOTONIC.
-    const timespec at = Timespec(tick.time_since_epoch());
     while (!stopped) {
-        if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == 0)
+        notifier.alive();
+        const Clock::time_point until = std::min(tick, notifier.nextAlive());
+        // The steady clock is CLOCK_MONOTONIC.
+        const timespec at = Timespec(until.time_since_epoch());
+        if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == 0 && until == tick)
             return true;
     }
     return false;
@@ -77,6 +82,28 @@ struct Tally {
         return text;
     }
 };
+
+// The outages of the line, for the summary: ", 2 outages of the line, 63.2 s in all".
+QString OutagesText(const KeptLine& line)
+{
+    if (line.outages() == 0)
+        return {};
+    return QStringLiteral(", %1 outage%2 of the line, %3 s in all")
+        .arg(line.outages())
+        .arg(line.outages() == 1 ? "" : "s")
+        .arg(std::chrono::duration<double>(line.downTime()).count(), 0, 'f', 1);
+}
+
+// What the poll is doing, for the status line and the service's status:
+// "523 lux | 10 good, 0 bad, 2 missed, 1.00 per second | line down since 10:54:29".
+QString StatusText(const Reading& last, const Tally& tally, Clock::duration span, const KeptLine& line)
+{
+    QString text = last.lux ? QStringLiteral("%1 lux").arg(*last.lux) : StatusName(last.status);
+    text += QStringLiteral(" | ") + tally.text(span);
+    if (line.down())
+        text += QStringLiteral(" | line down since ") + line.downSince().toString(QStringLiteral("HH:mm:ss"));
+    return text;
+}
 
 Reading::Status StatusOf(const Outcome& outcome)
 {
@@ -145,7 +172,7 @@ int RunPoll(const Invocation& invocation)
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
 
     const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(parser, outputPath);
-    const std::unique_ptr<Line> line = invocation.openLine();
+    KeptLine line([&invocation] { return invocation.openLine(); });
     const Format format = LogFormat(invocation, outputPath);
     std::FILE* output = OpenOutput(outputPath);
     ReadingSinks sinks;
@@ -172,35 +199,43 @@ int RunPoll(const Invocation& invocation)
     const bool live = isatty(STDERR_FILENO);
     const modbus::Frame request = modbus::ReadRequest(invocation.station, modbus::kReadHoldingRegisters, 0, 1);
     const std::chrono::milliseconds wait = std::min(period, invocation.timeout);
-    std::optional<Failure> cutShort; // the port vanished, or the broker cannot be used
+    std::optional<Failure> cutShort; // the broker cannot be used
     Tally tally;
     InstallStopSignals();
+    ServiceNotifier notifier;
+    notifier.ready();
     const Clock::time_point start = Clock::now();
     Clock::time_point lastTick = start;
     for (long long k = 0; count == 0 || k < count; ++k) {
         const Clock::time_point tick = start + k * period;
         if (duration.count() > 0 && tick >= start + duration)
             break;
-        if (!SleepUntil(tick))
+        if (!SleepUntil(tick, notifier))
             break;
         lastTick = tick;
         Reading reading;
         reading.time = QDateTime::currentDateTime();
         reading.station = invocation.station;
-        Outcome outcome;
-        try {
-            outcome = Ask(*line, request, tick + wait);
-        } catch (const Failure& failure) {
-            cutShort = failure;
-            break;
+        // While the line is down every tick is a missed reading.
+        std::optional<Failure> lost;
+        if (Line* open = line.line()) {
+            try {
+                const Outcome outcome = Ask(*open, request, tick + wait);
+                if (outcome.reply.interrupted)
+                    break;
+                reading.status = StatusOf(outcome);
+                if (reading.status == Reading::Status::Good)
+                    reading.lux = modbus::ReplyRegisters(outcome.reply.bytes).front();
+            } catch (const Failure& failure) {
+                if (failure.code != kPortFailure)
+                    throw;
+                lost = failure;
+            }
         }
-        if (outcome.reply.interrupted)
-            break;
-        reading.status = StatusOf(outcome);
-        if (reading.status == Reading::Status::Good)
-            reading.lux = modbus::ReplyRegisters(outcome.reply.bytes).front();
         if (live) // the status line makes way: stdout is often the same terminal
             std::fputs("\r\033[K", stderr);
+        if (lost)
+            line.lost(*lost);
         for (const auto& sink : sinks)
             sink->take(reading);
         tally.count(reading.status);
@@ -208,14 +243,17 @@ int RunPoll(const Invocation& invocation)
             cutShort = Failure{kBrokerFailure, publisher->failure()};
             break;
         }
-        if (live) {
-            const QString last = reading.lux ? QStringLiteral("%1 lux").arg(*reading.lux) : StatusName(reading.status);
-            std::fprintf(stderr, "\r\033[K%s | %s", qPrintable(last), qPrintable(tally.text(lastTick - start)));
-        }
+        line.reopenIfDue(); // the next tick polls once it is open
+        const QString status = StatusText(reading, tally, lastTick - start, line);
+        if (live)
+            std::fprintf(stderr, "\r\033[K%s", qPrintable(status));
+        notifier.status(status);
     }
+    notifier.stopping();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::fprintf(stderr, "%spoll: %d reading%s in %.1f s: %s\n", live ? "\r\033[K" : "", tally.total(),
-                 tally.total() == 1 ? "" : "s", seconds, qPrintable(tally.text(lastTick - start)));
+    std::fprintf(stderr, "%spoll: %d reading%s in %.1f s: %s%s\n", live ? "\r\033[K" : "", tally.total(),
+                 tally.total() == 1 ? "" : "s", seconds, qPrintable(tally.text(lastTick - start)),
+                 qPrintable(OutagesText(line)));
     if (output != stdout)
         std::fclose(output);
     if (chartFile)

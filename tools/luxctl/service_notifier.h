@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+// What a poll run as a systemd service (Type=notify) tells the service
+// manager: that it is ready, that its loop is alive (for WatchdogSec, so a
+// hung poller is restarted), a status line for `systemctl status`, and that
+// it is stopping. Outside systemd every call does nothing.
+class ServiceNotifier {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ServiceNotifier();
+
+    void ready() const;
+    void stopping() const;
+
+    // Pets the watchdog when half its interval has passed since the last time.
+    void alive();
+    // When alive() must be called next; far in the future without a watchdog.
+    Clock::time_point nextAlive() const { return nextAlive_; }
+
+    // STATUS=, at most once a second unless `now`.
+    void status(const QString& text, bool now = false);
+
+private:
+    std::chrono::microseconds watchdogHalf_{};
+    Clock::time_point nextAlive_ = Clock::time_point::max();
+    Clock::time_point nextStatus_{};
+};
