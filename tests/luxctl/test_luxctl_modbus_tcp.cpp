@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -150,6 +151,23 @@ private slots:
         QVERIFY2(run.err.startsWith("luxctl: the connection to 127.0.0.1:") && run.err.contains("was lost"),
                  run.err.constData());
         QCOMPARE(Luxctl(Over(sensor.device(), {"read"})).exitCode, 0); // a new connection is served
+    }
+
+    void aPollRidesOutALostConnection()
+    {
+        Simulator sensor = ModbusTcpSensor({"--fault", "hangup:3"});
+        QTemporaryDir dir;
+        const QString log = dir.filePath("log.csv");
+        const Run run = Luxctl(Over(sensor.device(), {"poll", "--period", "100", "--count", "30", "--output", log}));
+        QCOMPARE(run.exitCode, 0);
+        const QStringList rows = FileLines(log).mid(1);
+        QCOMPARE(rows.size(), 30);
+        QStringList runs; // "good" and "missed" runs in order
+        for (const QString& row : rows)
+            if (runs.isEmpty() || runs.last() != row.section(u',', 2))
+                runs << row.section(u',', 2);
+        QCOMPARE(runs, (QStringList{"good", "missed", "good"}));
+        QVERIFY2(run.err.contains("was lost") && run.err.contains("the line is back after"), run.err.constData());
     }
 
     void repliesOfAGateway_data()
