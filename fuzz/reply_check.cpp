@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -29,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a reply taken ends in its CRC");
         Check(modbus::MayBeWholeReply(request, reply), "a reply taken is whole");
     }
+    const std::optional<std::size_t> streamLength = modbus::StreamReplyLength(request, reply);
+    Check(!streamLength || (*streamLength >= 5 && *streamLength <= reply.size()),
+          "a reply on a stream ends within what came, no shorter than an exception reply");
+    if (verdict.ok() && request.size() == 8 && (request[1] == 3 || request[1] == 4 || request[1] == 6))
+        Check(streamLength == reply.size(), "a good read or write reply on a stream ends where it ends");
     if (verdict.ok() && request.size() == 8 && (request[1] == 3 || request[1] == 4))
         Check(modbus::ReplyRegisters(reply).size() == std::size_t(request[4] << 8 | request[5]),
               "a good read reply holds the registers asked for");

@@ -60,6 +60,31 @@ bool IsEcho(std::span<const std::uint8_t> request, std::span<const std::uint8_t>
 
 ReplyVerdict Fault(ReplyFault fault) { return {fault, 0}; }
 
+// The length of a reply with this function code, from its first bytes; 0
+// where the function gives none.
+std::size_t LengthByFunction(std::span<const std::uint8_t> received)
+{
+    const std::uint8_t function = received[1];
+    if (function & kExceptionBit)
+        return kExceptionReplyLength;
+    switch (function) {
+    case 0x01: // read coils
+    case 0x02: // read discrete inputs
+    case kReadHoldingRegisters:
+    case kReadInputRegisters:
+    case 0x0C: // get comm event log
+    case 0x11: // report server id
+    case 0x17: // read/write multiple registers
+        return received.size() > 2 ? kExceptionReplyLength + received[2] : 0;
+    case 0x05: // write single coil
+    case kWriteSingleRegister:
+    case 0x0F: // write multiple coils
+    case 0x10: // write multiple registers
+        return kWriteEchoLength;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 ReplyVerdict CheckReply(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply)
@@ -176,6 +201,24 @@ bool MayBeWholeReply(std::span<const std::uint8_t> request, std::span<const std:
         return true;
     return received.size() == kExceptionReplyLength && request.size() >= 2 &&
            received[1] == (request[1] | kExceptionBit) && CrcHolds(received);
+}
+
+std::optional<std::size_t> StreamReplyLength(std::span<const std::uint8_t> request,
+                                             std::span<const std::uint8_t> received)
+{
+    if (received.size() < 2)
+        return std::nullopt;
+    const bool addressRead = KindOf(request) == Kind::AddressRead && received[1] == kAddressReadFunction;
+    if (const std::size_t length = addressRead ? 0 : LengthByFunction(received); length > 0) {
+        if (received.size() < length)
+            return std::nullopt;
+        return length;
+    }
+    const std::size_t least = addressRead ? std::size_t(kAddressReplyLength) : kExceptionReplyLength;
+    for (std::size_t length = least; length <= received.size(); ++length)
+        if (CrcHolds(received.first(length)))
+            return length;
+    return std::nullopt;
 }
 
 } // namespace modbus

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,5 +64,16 @@ int ExpectedReplyLength(std::span<const std::uint8_t> request);
 
 // Whether a silence after `received` ends the reply to request.
 bool MayBeWholeReply(std::span<const std::uint8_t> request, std::span<const std::uint8_t> received);
+
+// Framing on a stream (RTU frames over TCP), which has no silence between
+// frames: a reply is complete once the length its function gives has arrived,
+// whatever its CRC (the checks judge it): 5 bytes for an exception reply, 5
+// and the byte count for a reply that carries one (the reads), 8 for the
+// writes' echoes. A reply of no fixed length (the address read's, at least 6
+// bytes; an unknown function's, at least 5) is complete at the first length
+// from its least at which the CRC holds. The reply's length at the start of
+// `received`, once it is complete; bytes beyond it belong to no reply.
+std::optional<std::size_t> StreamReplyLength(std::span<const std::uint8_t> request,
+                                             std::span<const std::uint8_t> received);
 
 } // namespace modbus

@@ -190,6 +190,17 @@ private slots:
         QVERIFY2(read.exitCode == 0, read.both().constData());
     }
 
+    void holdsTheBridgeServiceAndASampleOfItsSettings()
+    {
+        const QByteArray unit = ReadFile(inRoot("/lib/systemd/system/luxctl-bridge@.service"));
+        QVERIFY(unit.contains("EnvironmentFile=/etc/luxtool/bridge-%i.conf\n"));
+        QVERIFY(unit.contains("ExecStart=/usr/bin/luxctl bridge /dev/${COM} ${URL}\n"));
+        QVERIFY(unit.contains("DeviceAllow=/dev/ptmx rw\n") && unit.contains("CapabilityBoundingSet=\n"));
+        // The sample names both settings the unit uses.
+        const QByteArray sample = ReadFile(inRoot("/usr/share/doc/luxtool/examples/bridge-line2.conf"));
+        QVERIFY(sample.contains("\nCOM=COM5\n") && sample.contains("\nURL=tcp://"));
+    }
+
     void theInstalledWindowComesUpAndEndsOnSigterm()
     {
         QProcess window;

@@ -142,6 +142,46 @@ private slots:
         QFETCH(bool, whole);
         QCOMPARE(modbus::MayBeWholeReply(request, received), whole);
     }
+
+    // On a stream a reply is complete at the length its function gives, or at its first good CRC.
+    void streamReplies_data()
+    {
+        QTest::addColumn<Bytes>("request");
+        QTest::addColumn<Bytes>("received");
+        QTest::addColumn<int>("length"); // -1: not complete
+        const auto with = [](Bytes bytes, const char* hex) {
+            const Bytes more = Of(hex);
+            bytes.insert(bytes.end(), more.begin(), more.end());
+            return bytes;
+        };
+        QTest::newRow("read, nothing yet") << kQuery << Of("01") << -1;
+        QTest::newRow("read, no byte count yet") << kQuery << Of("0103") << -1;
+        QTest::newRow("read, six of seven") << kQuery << Of("01030210E1FC") << -1;
+        QTest::newRow("read, whole") << kQuery << Sealed("01030210E1") << 7;
+        QTest::newRow("read, bytes after it") << kQuery << with(Sealed("01030210E1"), "0103") << 7;
+        QTest::newRow("read, bad CRC") << kQuery << Of("01030210E1FC15") << 7;
+        QTest::newRow("read, the reply's byte count, not the request's") << kQuery << Sealed("0103041234ABCD") << 9;
+        QTest::newRow("read, an exception and more") << kQuery << with(Sealed("018302"), "FF") << 5;
+        QTest::newRow("read, four bytes of an exception") << kQuery << Of("01830200") << -1;
+        QTest::newRow("write, six of eight") << kWrite << Of("01060A0302BC") << -1;
+        QTest::newRow("write, echoed") << kWrite << kWrite << 8;
+        QTest::newRow("address read, five") << kAddressRead << Of("FA25020700") << -1;
+        QTest::newRow("address read, six") << kAddressRead << Sealed("FA250207") << 6;
+        QTest::newRow("address read, eight") << kAddressRead << Sealed("FA2502070001") << 8;
+        QTest::newRow("address read, six and more") << kAddressRead << with(Sealed("FA250207"), "0001") << 6;
+        QTest::newRow("address read, garbled") << kAddressRead << Of("FA25020700017F3E") << -1;
+        QTest::newRow("unknown function, at its CRC") << Sealed("012B0E01") << Sealed("012B0E0101") << 7;
+        QTest::newRow("garbage") << kQuery << Of("68656C6C6F20776F726C640D0A") << -1;
+    }
+
+    void streamReplies()
+    {
+        QFETCH(Bytes, request);
+        QFETCH(Bytes, received);
+        QFETCH(int, length);
+        const std::optional<std::size_t> complete = modbus::StreamReplyLength(request, received);
+        QCOMPARE(complete ? int(*complete) : -1, length);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestReplyCheck)

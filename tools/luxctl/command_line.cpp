@@ -27,15 +27,20 @@ using Options = std::vector<OptionSpec>;
 
 const Options kCommonOptions = {
     {"port", "P", "the port: a number n is COMn as the window names it (a link COMn beside luxctl, else "
-                  "/dev/ttyS(n-1)); anything else a device path; modbus-tcp://HOST[:PORT] a Modbus TCP gateway (port "
-                  "502 unless given; some gateways forward only standard functions, not the address read). "
-                  "Default: the port in comm.set beside luxctl"},
-    {"baud", "B", "the baud rate (8 data bits, no parity, 1 stop bit). Default: the rate in comm.set beside "
-                  "luxctl, else 9600"},
+                  "/dev/ttyS(n-1)); a device path; or a line over the network: tcp://HOST:PORT (RTU frames as "
+                  "they are, through a device server's raw port), rfc2217://HOST:PORT (the same, luxctl setting "
+                  "the device server's port to --baud and 8N1 by RFC 2217), modbus-tcp://HOST[:PORT] (a Modbus "
+                  "TCP gateway, port 502 by default; some forward only standard functions, not the address "
+                  "read). Default: the port in comm.set beside luxctl"},
+    {"baud", "B", "the baud rate (8 data bits, no parity, 1 stop bit); over tcp:// and modbus-tcp:// the far "
+                  "end keeps its own rate and this only sets the timing figures. Default: the rate in comm.set "
+                  "beside luxctl, else 9600"},
     {"station", "S", "the sensor's bus address, 1 to 247 (default 1)"},
-    {"timeout", "MS", "how long to wait for a whole reply, 1 to 60000 ms (default 500)"},
+    {"timeout", "MS", "how long to wait for a whole reply, and for a network line's connection, 1 to 60000 "
+                      "ms (default 500)"},
     {"format", "F", "text, csv or json (default text)"},
-    {"verbose", "", "every frame out (>) and in (<) as hex on stderr"},
+    {"verbose", "", "every frame out (>) and in (<) as hex on stderr; over the network also the bytes left "
+                    "over beside a reply, which are dropped"},
     {"help", "", "show this help and exit"},
 };
 
@@ -114,7 +119,8 @@ const std::vector<Command> kCommands = {
      "Sends the address read at each baud rate and reports every sensor that answers, as\n"
      "station and baud. With --stations it probes each station with a one-register read\n"
      "instead, which finds several sensors on one line. On a terminal a progress bar goes\n"
-     "to stderr.",
+     "to stderr. Over tcp:// and modbus-tcp:// the far end keeps its own rate, so scan\n"
+     "asks at --baud only.",
      {{"bauds", "LIST", "the rates to try, comma-separated (default 9600,4800,14400,19200,2400,1200)"},
       {"stations", "RANGE", "probe these stations, such as 1-247 or 1-10,20"},
       {"first", "", "stop at the first sensor found"}},
@@ -124,6 +130,19 @@ const std::vector<Command> kCommands = {
      "they are. Prints the reply as hex, and decoded where it can be.",
      {},
      RunRaw},
+    {"bridge", "COMn|PATH URL", "a COM port for a sensor on the network",
+     "Makes a pseudo-terminal, links it as COMn beside the programs (where the window\n"
+     "looks for its ports first) or at PATH, and carries every byte between it and the\n"
+     "device server at URL until SIGINT or SIGTERM, which remove the link again. URL is\n"
+     "tcp://HOST:PORT (the bytes as they are) or rfc2217://HOST:PORT (Telnet, which also\n"
+     "carries the baud rate the window sets, whenever it changes). The window then reaches\n"
+     "the sensor as on a serial port. A name in use is refused (exit 3); only a stale link,\n"
+     "to a pseudo-terminal that is gone, is replaced.\n"
+     "The connection is tried at start and then once a second for as long as it is down,\n"
+     "so that a device server switched on later is found; meanwhile the port's bytes are\n"
+     "dropped. --timeout is how long each try may take. Exits 0 when stopped.",
+     {},
+     RunBridge},
 };
 
 constexpr char kChartCommand[] = "chart";
@@ -133,7 +152,8 @@ constexpr char kExitStatus[] = "Exit status:\n"
                                "  0  success\n"
                                "  1  a bad reply (also one cut short) or an exception reply\n"
                                "  2  bad usage or a refused value\n"
-                               "  3  the port cannot be opened, or vanished; or the broker cannot be used\n"
+                               "  3  the port cannot be opened, or vanished (over the network: no connection,\n"
+                               "     or it was lost); or the broker cannot be used\n"
                                "     (a bad URL, an unknown host, a refused login, an untrusted certificate)\n"
                                "  4  timeout: no reply in time\n";
 

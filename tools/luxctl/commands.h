@@ -14,6 +14,7 @@ int RunPoll(const Invocation& invocation);
 int RunParam(const Invocation& invocation);
 int RunAddr(const Invocation& invocation);
 int RunScan(const Invocation& invocation);
+int RunBridge(const Invocation& invocation);
 
 // luxctl-chart beside luxctl, run with `arguments`: its exit code, or
 // Failure (kBadUsage) when it is not there.

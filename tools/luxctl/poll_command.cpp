@@ -8,6 +8,7 @@
 #include "luxctl/mqtt/publisher.h"
 #include "luxctl/reading_sinks.h"
 #include "luxctl/service_notifier.h"
+#include "luxctl/stop_signals.h"
 
 #include "protocol/reply_check.h"
 #include "protocol/requests.h"
@@ -16,7 +17,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -27,26 +27,11 @@ namespace {
 
 using Clock = Line::Clock;
 
-volatile std::sig_atomic_t stopped = 0;
-
-void OnStop(int) { stopped = 1; }
-
-// SIGINT and SIGTERM end the run: they break off any wait (no SA_RESTART),
-// and the run then ends in order, with its summary.
-void InstallStopSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = OnStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 // Sleeps until `tick`, petting the service's watchdog on the way; false
 // when a stop signal came first.
 bool SleepUntil(Clock::time_point tick, ServiceNotifier& notifier)
 {
-    while (!stopped) {
+    while (!StopAsked()) {
         notifier.alive();
         const Clock::time_point until = std::min(tick, notifier.nextAlive());
         // The steady clock is CLOCK_MONOTONIC.

@@ -76,7 +76,7 @@ private:
 int RunScan(const Invocation& invocation)
 {
     const QCommandLineParser& parser = *invocation.parser;
-    const std::vector<int> bauds = Bauds(parser.isSet(QStringLiteral("bauds")) ? parser.value(QStringLiteral("bauds")) : kDefaultBauds);
+    std::vector<int> bauds = Bauds(parser.isSet(QStringLiteral("bauds")) ? parser.value(QStringLiteral("bauds")) : kDefaultBauds);
     const bool byStation = parser.isSet(QStringLiteral("stations"));
     const std::vector<int> stations = byStation ? Stations(parser.value(QStringLiteral("stations"))) : std::vector<int>{};
     const bool first = parser.isSet(QStringLiteral("first"));
@@ -84,6 +84,8 @@ int RunScan(const Invocation& invocation)
         throw Failure{kBadUsage, QStringLiteral("scan takes no arguments; see 'luxctl scan --help'.")};
 
     const std::unique_ptr<Line> line = invocation.openLine();
+    if (!line->setsPortRate()) // the device server's rate holds: one round at the line's
+        bauds = {line->baud()};
     RecordOutput output(invocation.format, {QStringLiteral("station"), QStringLiteral("baud")});
     Progress progress(bauds.size() * std::max<std::size_t>(stations.size(), 1));
     int found = 0;

@@ -3,6 +3,8 @@
 #include "luxctl/failure.h"
 #include "luxctl/line/line_address.h"
 #include "luxctl/line/modbus_tcp_line.h"
+#include "luxctl/line/rfc2217_line.h"
+#include "luxctl/line/rtu_over_tcp_line.h"
 #include "luxctl/line/serial_line.h"
 
 #include "protocol/hex_text.h"
@@ -26,6 +28,11 @@ void ShowFrame(char direction, std::span<const std::uint8_t> bytes, bool whole)
     std::fprintf(stderr, "%c %s%s\n", direction, qPrintable(HexText(bytes)), whole ? "" : " (not whole)");
 }
 
+void ShowDropped(std::span<const std::uint8_t> bytes)
+{
+    std::fprintf(stderr, "< %s (left over, dropped)\n", qPrintable(HexText(bytes)));
+}
+
 std::unique_ptr<Line> OpenLine(const LineOptions& options)
 {
     QString error;
@@ -34,11 +41,9 @@ std::unique_ptr<Line> OpenLine(const LineOptions& options)
         throw Failure{kBadUsage, error};
     switch (address->kind) {
     case LineAddress::Kind::Serial: return std::make_unique<SerialLine>(address->device, options.baud, options.verbose);
-    case LineAddress::Kind::RtuOverTcp:
-    case LineAddress::Kind::Rfc2217: break;
-    case LineAddress::Kind::ModbusTcp:
-        return std::make_unique<ModbusTcpLine>(address->host, address->port, options.baud, options.verbose,
-                                               options.timeout);
+    case LineAddress::Kind::RtuOverTcp: return std::make_unique<RtuOverTcpLine>(*address, options);
+    case LineAddress::Kind::Rfc2217: return std::make_unique<Rfc2217Line>(*address, options);
+    case LineAddress::Kind::ModbusTcp: return std::make_unique<ModbusTcpLine>(*address, options);
     }
-    throw Failure{kPortFailure, QStringLiteral("%1 lines are not built yet.").arg(address->text())};
+    Q_UNREACHABLE();
 }

@@ -31,6 +31,9 @@ public:
     // far port (a serial port, RFC 2217), also the port's rate.
     virtual int baud() const = 0;
     virtual void setBaud(int baud) = 0;
+    // Whether setBaud sets the far port's rate too (not where a device
+    // server or gateway keeps a rate of its own).
+    virtual bool setsPortRate() const { return false; }
 
     // Drops what waits on the line, sends the request and waits until its
     // reply is whole (see modbus::MayBeWholeReply) or the deadline passes.
@@ -57,3 +60,7 @@ QString HexText(std::span<const std::uint8_t> bytes);
 
 // The frame on stderr for --verbose: "> 01 03 ..." going, "< ..." coming.
 void ShowFrame(char direction, std::span<const std::uint8_t> bytes, bool whole = true);
+
+// Bytes that came beside a reply and belong to none, on stderr for --verbose:
+// "< 00 11 (left over, dropped)".
+void ShowDropped(std::span<const std::uint8_t> bytes);

@@ -9,39 +9,32 @@
 
 namespace {
 
-// A frame received for --verbose that is not taken as the reply, and why.
-void ShowSetAside(std::span<const std::uint8_t> bytes, const char* why)
-{
-    std::fprintf(stderr, "< %s (%s)\n", qPrintable(HexText(bytes)), why);
-}
-
 // The first `count` frames of `bytes`, replies to other requests, for --verbose.
 void ShowIgnored(std::span<const std::uint8_t> bytes, std::size_t count)
 {
     for (std::size_t at = 0; count > 0; --count) {
         const std::size_t length = modbus::MbapFrameLength(*modbus::ParseMbapHeader(bytes.subspan(at)));
-        ShowSetAside(bytes.subspan(at, length), "another request's, ignored");
+        std::fprintf(stderr, "< %s (another request's, ignored)\n", qPrintable(HexText(bytes.subspan(at, length))));
         at += length;
     }
 }
 
 } // namespace
 
-ModbusTcpLine::ModbusTcpLine(const QString& host, quint16 port, int baud, bool verbose,
-                             std::chrono::milliseconds timeout)
-    : connection_(host, port, timeout), baud_(baud), verbose_(verbose)
+ModbusTcpLine::ModbusTcpLine(const LineAddress& address, const LineOptions& options)
+    : connection_(address.host, address.port, options.timeout), baud_(options.baud), verbose_(options.verbose)
 {
 }
 
-void ModbusTcpLine::dropLeftOver(std::span<const std::uint8_t> bytes) const
+void ModbusTcpLine::drop(std::span<const std::uint8_t> bytes) const
 {
     if (verbose_ && !bytes.empty())
-        ShowSetAside(bytes, "left over, dropped");
+        ShowDropped(bytes);
 }
 
 Line::Reply ModbusTcpLine::exchange(std::span<const std::uint8_t> request, Clock::time_point deadline)
 {
-    dropLeftOver(connection_.takeWaiting());
+    drop(connection_.takeWaiting());
     const std::vector<std::uint8_t> frame = modbus::MbapFromRtu(request, ++transaction_);
     if (verbose_)
         ShowFrame('>', frame);
@@ -69,7 +62,7 @@ Line::Reply ModbusTcpLine::exchange(std::span<const std::uint8_t> request, Clock
             const std::span<const std::uint8_t> whole = bytes.subspan(scan.begin, scan.end - scan.begin);
             if (verbose_)
                 ShowFrame('<', whole);
-            dropLeftOver(bytes.subspan(scan.end));
+            drop(bytes.subspan(scan.end));
             reply.bytes = modbus::RtuFromMbap(whole);
             reply.whole = true;
             return reply;

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "luxctl/line/line.h"
+#include "luxctl/line/line_address.h"
 #include "luxctl/line/tcp_connection.h"
-
-#include <QString>
 
 #include <cstdint>
 
@@ -14,15 +13,16 @@
 // what is figured from it.
 class ModbusTcpLine : public Line {
 public:
-    ModbusTcpLine(const QString& host, quint16 port, int baud, bool verbose, std::chrono::milliseconds timeout);
+    ModbusTcpLine(const LineAddress& address, const LineOptions& options);
 
     int baud() const override { return baud_; }
     void setBaud(int baud) override { baud_ = baud; }
     Reply exchange(std::span<const std::uint8_t> request, Clock::time_point deadline) override;
 
 private:
-    // Bytes that came after a reply, or late ones of a request given up on.
-    void dropLeftOver(std::span<const std::uint8_t> bytes) const;
+    // Bytes that came after a reply, or late ones of a request given up on:
+    // gone, and said so with --verbose.
+    void drop(std::span<const std::uint8_t> bytes) const;
 
     TcpConnection connection_;
     int baud_;

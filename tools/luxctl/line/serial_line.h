@@ -15,6 +15,7 @@ public:
 
     int baud() const override { return port_.baudRate(); }
     void setBaud(int baud) override;
+    bool setsPortRate() const override { return true; }
     Reply exchange(std::span<const std::uint8_t> request, Clock::time_point deadline) override;
 
 private:

@@ -20,7 +20,16 @@ constexpr int kKeepIdleSeconds = 20;
 constexpr int kKeepIntervalSeconds = 5;
 constexpr int kKeepProbes = 4;
 
-QString ErrorText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+// The C library's words for an error, as the middle of a sentence: "connection refused".
+QString InSentence(const char* words)
+{
+    QString text = QString::fromLocal8Bit(words);
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+QString ErrorText(int code) { return InSentence(std::strerror(code)); }
 
 void SetOption(int fd, int level, int name, int value) { setsockopt(fd, level, name, &value, sizeof value); }
 
@@ -61,7 +70,7 @@ TcpConnection::TcpConnection(const QString& host, quint16 port, std::chrono::mil
     const QByteArray service = QByteArray::number(port);
     if (const int code = getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &found); code != 0)
         throw Failure{kPortFailure, QStringLiteral("cannot find the host %1 (%2); check the name in --port.")
-                                        .arg(peer_, QString::fromLocal8Bit(gai_strerror(code)))};
+                                        .arg(peer_, InSentence(gai_strerror(code)))};
     int error = 0;
     for (const addrinfo* address = found; address && fd_ < 0; address = address->ai_next) {
         const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
