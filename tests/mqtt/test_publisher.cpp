@@ -115,10 +115,19 @@ private slots:
 
         QList<Reading> taken;
         PublishEvery(*publisher, 200, 5, &taken);
+        QTRY_COMPARE(publisher->stateText(), "broker up, 0 queued");
+        const QTime wentDown = QTime::currentTime();
         broker.stop();
         QTRY_VERIFY(!publisher->isConnected());
         PublishEvery(*publisher, 200, 50, &taken); // ten seconds
         QVERIFY(publisher->queue().size() >= 45);
+        const MqttPublisher::State down = publisher->state();
+        QVERIFY(!down.connected);
+        QVERIFY(std::abs(down.downSince.time().msecsTo(wentDown)) < 5000);
+        QCOMPARE(down.queueFile, settingsFor(broker).queueFile);
+        QCOMPARE(publisher->stateText(), QStringLiteral("broker down since %1, %2 queued")
+                                             .arg(down.downSince.toString("HH:mm:ss"))
+                                             .arg(down.queued));
         QVERIFY(broker.start());
         PublishEvery(*publisher, 200, 5, &taken);
 
@@ -208,16 +217,23 @@ private slots:
         QVERIFY(publisher && publisher->isConnected());
     }
 
-    void anUnknownHostIsAClearError()
+    void anUnknownHostIsSaidOnceAndWaitedFor()
     {
         PublisherSettings settings;
         settings.broker = {QStringLiteral("no-such-broker.invalid"), 1883};
         settings.queueFile = state_.filePath(QStringLiteral("unknown-host"));
         QString error;
         const auto publisher = MqttPublisher::Create(settings, &error);
+        QSignalSpy noticed(publisher.get(), &MqttPublisher::noticed);
         QSignalSpy failed(publisher.get(), &MqttPublisher::failed);
-        QVERIFY(failed.wait(10000));
-        QVERIFY(failed.first().first().toString().contains("no-such-broker.invalid"));
+        QVERIFY(noticed.wait(10000));
+        QVERIFY(noticed.first().first().toString().contains("no-such-broker.invalid"));
+        publisher->publish(GoodReading(1));
+        QTest::qWait(3500); // looked up again meanwhile
+        QCOMPARE(noticed.size(), 1);
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(publisher->failure().isEmpty());
+        QCOMPARE(publisher->queue().size(), std::size_t(1));
     }
 
     void aQueueFileThatCannotBeWrittenIsAnError()

@@ -6,6 +6,8 @@
 #include "luxctl/mqtt/poll_config.h"
 #include "luxctl/reading_json.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -127,12 +129,13 @@ private slots:
                                                    "  station=12  \n"
                                                    "broker = mqtt://localhost:1883\n"
                                                    "topic = plant/line 1\n"
-                                                   "log = /var/lib/luxtool/line1/readings.csv\n",
+                                                   "log = /var/lib/luxtool/line1/readings.csv\n"
+                                                   "drain = 30\n",
                                                    &error);
         QVERIFY2(arguments, qPrintable(error));
         QCOMPARE(*arguments, QStringList({"--port", "/dev/ttyUSB0", "--station", "12", "--mqtt",
                                           "mqtt://localhost:1883", "--topic", "plant/line 1", "--output",
-                                          "/var/lib/luxtool/line1/readings.csv"}));
+                                          "/var/lib/luxtool/line1/readings.csv", "--drain", "30"}));
     }
 
     void settingsFileErrorsNameTheLine_data()
@@ -192,13 +195,13 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, error);
         QCommandLineParser parser;
-        for (const char* name : {"mqtt", "topic", "qos", "client-id", "ca-file"}) // as luxctl poll has them
+        for (const char* name : {"mqtt", "topic", "qos", "client-id", "ca-file", "config"}) // as luxctl poll has them
             parser.addOption(QCommandLineOption(name, {}, "value"));
         QVERIFY(parser.parse(QStringList{"luxctl"} + arguments));
         QTemporaryDir state;
         QProcessEnvironment environment;
         environment.insert("STATE_DIRECTORY", state.path());
-        const MqttSetup setup = MqttSetupFrom(parser, {}, environment);
+        const MqttSetup setup = MqttSetupFrom(parser, {}, "/dev/ttyUSB0", environment);
         QCOMPARE(int(setup.outcome), outcome);
         QCOMPARE(setup.error.left(error.size()), error);
         if (setup.outcome == MqttSetup::Outcome::Ready) {
@@ -219,9 +222,10 @@ private slots:
         file.flush();
         const QString path = file.fileName();
         QString error;
-        const QStringList expected{"--port", "/dev/ttyUSB0", "--mqtt", "mqtt://localhost", "--port", "/dev/ttyS1"};
-        QCOMPARE(*ArgumentsWithConfig({"--config", path, "--port", "/dev/ttyS1"}, &error), expected);
-        QCOMPARE(*ArgumentsWithConfig({"--config=" + path, "--port", "/dev/ttyS1"}, &error), expected);
+        const QStringList settings{"--port", "/dev/ttyUSB0", "--mqtt", "mqtt://localhost"};
+        for (const QStringList& given : {QStringList{"--config", path, "--port", "/dev/ttyS1"},
+                                         QStringList{"--config=" + path, "--port", "/dev/ttyS1"}})
+            QCOMPARE(*ArgumentsWithConfig(given, &error), settings + given);
         QCOMPARE(*ArgumentsWithConfig({"--count", "3"}, &error), QStringList({"--count", "3"}));
         QVERIFY(!ArgumentsWithConfig({"--config", path + ".gone"}, &error));
         QVERIFY(error.contains(".gone"));
@@ -231,11 +235,59 @@ private slots:
     {
         QProcessEnvironment environment;
         environment.insert("HOME", "/home/op");
-        QCOMPARE(QueueFileFor({}, {}, environment), "/home/op/.local/state/luxctl/luxctl.mqtt-queue");
-        QCOMPARE(QueueFileFor({}, "line1", environment), "/home/op/.local/state/luxctl/line1.mqtt-queue");
-        QCOMPARE(QueueFileFor("/data/day.csv", {}, environment), "/data/day.csv.mqtt-queue");
+        const QueueOwner owner{{}, {}, "/dev/ttyUSB0", "plant/line1"};
+        QVERIFY(QueueFileFor(owner, environment).startsWith("/home/op/.local/state/luxctl/"));
+        environment.insert("XDG_STATE_HOME", "/home/op/state");
+        QVERIFY(QueueFileFor(owner, environment).startsWith("/home/op/state/luxctl/"));
+        QCOMPARE(QueueFileFor({"/data/day.csv", "/etc/luxtool/poll-line1.conf", "3", "t"}, environment),
+                 "/data/day.csv.mqtt-queue");
         environment.insert("STATE_DIRECTORY", "/var/lib/luxtool/line1:/var/lib/other");
-        QCOMPARE(QueueFileFor("/data/day.csv", {}, environment), "/var/lib/luxtool/line1/mqtt.queue");
+        QCOMPARE(QueueFileFor({"/data/day.csv", {}, "3", "t"}, environment), "/var/lib/luxtool/line1/mqtt.queue");
+    }
+
+    // Without a log or a state directory: one queue for each settings file,
+    // else for each port and topic, named safely.
+    void queueFileNames_data()
+    {
+        QTest::addColumn<QStringList>("one"); // config, port, topic
+        QTest::addColumn<QStringList>("other");
+        QTest::addColumn<bool>("same");
+        QTest::addColumn<QString>("readable"); // how one's name begins
+        const QString here = QDir::current().absoluteFilePath("poll-line1.conf");
+        QTest::newRow("settings files") << QStringList{"/etc/luxtool/poll-line1.conf", "3", "t"}
+                                        << QStringList{"/etc/luxtool/poll-line2.conf", "3", "t"} << false
+                                        << "poll-line1";
+        QTest::newRow("one name, two folders") << QStringList{"/etc/luxtool/poll-line1.conf", "", ""}
+                                               << QStringList{"/home/op/poll-line1.conf", "", ""} << false
+                                               << "poll-line1";
+        QTest::newRow("one file, two spellings") << QStringList{"poll-line1.conf", "", ""}
+                                                 << QStringList{here, "", ""} << true << "poll-line1";
+        QTest::newRow("hidden file") << QStringList{"/etc/.poll.conf", "", ""} << QStringList{"/etc/poll.conf", "", ""}
+                                     << false << "poll";
+        QTest::newRow("ports") << QStringList{"", "/dev/ttyUSB0", "plant/line1"}
+                               << QStringList{"", "/dev/ttyUSB1", "plant/line1"} << false << "dev_ttyUSB0-plant_line1";
+        QTest::newRow("topics alike once safe") << QStringList{"", "tcp://10.0.0.5:502", "plant/line1"}
+                                                << QStringList{"", "tcp://10.0.0.5:502", "plant_line1"} << false
+                                                << "tcp_10.0.0.5_502-plant_line1";
+    }
+
+    void queueFileNames()
+    {
+        QFETCH(QStringList, one);
+        QFETCH(QStringList, other);
+        QFETCH(bool, same);
+        QFETCH(QString, readable);
+        QProcessEnvironment environment;
+        environment.insert("XDG_STATE_HOME", "/state");
+        const QString first = QueueFileFor({{}, one[0], one[1], one[2]}, environment);
+        const QString second = QueueFileFor({{}, other[0], other[1], other[2]}, environment);
+        QCOMPARE(first == second, same);
+        for (const QString& path : {first, second})
+            QVERIFY2(QRegularExpression("^/state/luxctl/[A-Za-z0-9][A-Za-z0-9._-]*-[0-9a-f]{8}\\.mqtt-queue$")
+                         .match(path)
+                         .hasMatch(),
+                     qPrintable(path));
+        QVERIFY2(first.startsWith("/state/luxctl/" + readable + '-'), qPrintable(first));
     }
 };
 

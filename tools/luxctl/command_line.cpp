@@ -63,7 +63,8 @@ const std::vector<Command> kCommands = {
      RunRead},
     {"poll",
      "--period MS [--count N] [--duration S] [--output FILE] [--chart FILE]\n"
-     "       [--config FILE] [--mqtt URL [--topic PREFIX] [--qos 0|1] [--client-id ID] [--ca-file FILE]]",
+     "       [--config FILE] [--mqtt URL [--topic PREFIX] [--qos 0|1] [--client-id ID] [--ca-file FILE]\n"
+     "       [--drain S]]",
      "log readings at a fixed period",
      "Sends the measurement query every MS milliseconds. Ticks are kept from the start time,\n"
      "so the period holds and nothing drifts; a reply not whole by the next tick counts as\n"
@@ -77,8 +78,11 @@ const std::vector<Command> kCommands = {
      "(Type=notify) it reports ready, its status and a watchdog heartbeat.\n"
      "With --mqtt the readings also go to a broker; those it has not acknowledged wait in\n"
      "a queue file ($STATE_DIRECTORY, else beside --output, else ~/.local/state/luxctl)\n"
-     "and are sent in order once it is back. A bad broker URL, a refused login or a broker\n"
-     "that cannot prove who it is over TLS ends the run with exit status 3, the rows\n"
+     "and are sent in order once it is back. A broker that is down, refuses connections\n"
+     "or whose name does not resolve yet is tried again every second while polling goes\n"
+     "on. At the end of a run what is still queued is sent for up to --drain seconds; the\n"
+     "summary says what is left and where. A bad broker URL, a refused login or a broker\n"
+     "that cannot prove who it is over TLS ends the run with exit status 2, the rows\n"
      "written so far kept.",
      {{"period", "MS", "the period, 50 to 60000 ms (default 1000)"},
       {"count", "N", "stop after N readings"},
@@ -88,7 +92,8 @@ const std::vector<Command> kCommands = {
       {"chart", "FILE", "once the run ends, draw the readings into FILE (.png or .svg) with luxctl-chart; "
                         "the CSV is --output's when it is CSV, else a temporary file"},
       {"config", "FILE", "take settings from FILE, one 'name = value' a line (port, baud, station, period, "
-                         "timeout, log, format, broker, ca-file, topic, qos, client-id); options given here win"},
+                         "timeout, log, format, broker, ca-file, topic, qos, client-id, drain); options given "
+                         "here win"},
       {"mqtt", "URL", "also publish every reading to the MQTT broker at URL (mqtt://host:port, or "
                       "mqtts://host:port over TLS); the login comes from LUXCTL_MQTT_USER and "
                       "LUXCTL_MQTT_PASSWORD or LUXCTL_MQTT_PASSWORD_FILE"},
@@ -98,7 +103,9 @@ const std::vector<Command> kCommands = {
                      "(default); 0: at most once"},
       {"client-id", "ID", "the client id at the broker (default: one made up)"},
       {"ca-file", "FILE", "with mqtts://, trust the broker's certificate when FILE's CA signed it "
-                          "(default: the system's CAs)"}},
+                          "(default: the system's CAs)"},
+      {"drain", "S", "once the run ends, send what is still queued for up to S seconds, 0 to 86400 "
+                     "(default 10; 0: leave it for the next run)"}},
      RunPoll},
     {"param", "get ROW|all | set ROW VALUE [--force]", "read or write a calibration parameter",
      "Reads or writes the calibration parameters, rows 1 to 5 as in the window's panel:\n"
@@ -151,10 +158,10 @@ constexpr char kChartUsage[] = "LOG.csv -o FILE.png|svg [--title T] [--from TIME
 constexpr char kExitStatus[] = "Exit status:\n"
                                "  0  success\n"
                                "  1  a bad reply (also one cut short) or an exception reply\n"
-                               "  2  bad usage or a refused value\n"
+                               "  2  bad usage or a refused value; or a broker that trying again will not\n"
+                               "     mend (a bad URL, a refused login, an untrusted certificate)\n"
                                "  3  the port cannot be opened, or vanished (over the network: no connection,\n"
-                               "     or it was lost); or the broker cannot be used\n"
-                               "     (a bad URL, an unknown host, a refused login, an untrusted certificate)\n"
+                               "     or it was lost)\n"
                                "  4  timeout: no reply in time\n";
 
 // Each option on its own lines: the name and value, then its help wrapped

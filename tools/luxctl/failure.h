@@ -7,8 +7,8 @@ enum ExitCode {
     kSuccess = 0,
     kBadReply = 1,    // a reply that fails its checks, or an exception reply
     kBadUsage = 2,    // a wrong command line or a value refused
+    kBrokerFailure = 2, // a broker that trying again will not mend: a bad URL, a refused login, a bad certificate
     kPortFailure = 3, // the port cannot be opened, or vanished
-    kBrokerFailure = 3, // the broker cannot be used: a bad URL, a refused login
     kTimeout = 4,     // no whole reply in time
 };
 

@@ -80,13 +80,16 @@ QString OutagesText(const KeptLine& line)
 }
 
 // What the poll is doing, for the status line and the service's status:
-// "523 lux | 10 good, 0 bad, 2 missed, 1.00 per second | line down since 10:54:29".
-QString StatusText(const Reading& last, const Tally& tally, Clock::duration span, const KeptLine& line)
+// "523 lux | 10 good, 0 bad, 2 missed, 1.00 per second | line down since 10:54:29 | broker up, 0 queued".
+QString StatusText(const Reading& last, const Tally& tally, Clock::duration span, const KeptLine& line,
+                   const MqttPublisher* publisher)
 {
     QString text = last.lux ? QStringLiteral("%1 lux").arg(*last.lux) : StatusName(last.status);
     text += QStringLiteral(" | ") + tally.text(span);
     if (line.down())
         text += QStringLiteral(" | line down since ") + line.downSince().toString(QStringLiteral("HH:mm:ss"));
+    if (publisher)
+        text += QStringLiteral(" | ") + publisher->stateText();
     return text;
 }
 
@@ -127,9 +130,10 @@ private:
 };
 
 // The publisher --mqtt asks for, or nullptr without it.
-std::unique_ptr<MqttPublisher> OpenPublisher(const QCommandLineParser& parser, const QString& outputPath)
+std::unique_ptr<MqttPublisher> OpenPublisher(const Invocation& invocation, const QString& outputPath)
 {
-    const MqttSetup setup = MqttSetupFrom(parser, outputPath, QProcessEnvironment::systemEnvironment());
+    const MqttSetup setup =
+        MqttSetupFrom(*invocation.parser, outputPath, invocation.port, QProcessEnvironment::systemEnvironment());
     switch (setup.outcome) {
     case MqttSetup::Outcome::NotAsked: return nullptr;
     case MqttSetup::Outcome::BadUsage: throw Failure{kBadUsage, setup.error};
@@ -140,6 +144,9 @@ std::unique_ptr<MqttPublisher> OpenPublisher(const QCommandLineParser& parser, c
     auto publisher = MqttPublisher::Create(setup.settings, &error);
     if (!publisher)
         throw Failure{kBrokerFailure, error};
+    QObject::connect(publisher.get(), &MqttPublisher::noticed, [](const QString& sentence) {
+        std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence));
+    });
     return publisher;
 }
 
@@ -151,12 +158,13 @@ int RunPoll(const Invocation& invocation)
     const std::chrono::milliseconds period(invocation.number(QStringLiteral("period"), 1000, 50, 60'000));
     const int count = invocation.number(QStringLiteral("count"), 0, 1, 1'000'000'000);
     const std::chrono::seconds duration(invocation.number(QStringLiteral("duration"), 0, 1, 100'000'000));
+    const std::chrono::seconds drain(invocation.number(QStringLiteral("drain"), 10, 0, 86'400));
     const QString outputPath = parser.value(QStringLiteral("output"));
     const QString chartPath = parser.value(QStringLiteral("chart"));
     if (!invocation.arguments.isEmpty())
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
 
-    const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(parser, outputPath);
+    const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(invocation, outputPath);
     KeptLine line([&invocation] { return invocation.openLine(); });
     const Format format = LogFormat(invocation, outputPath);
     std::FILE* output = OpenOutput(outputPath);
@@ -229,16 +237,23 @@ int RunPoll(const Invocation& invocation)
             break;
         }
         line.reopenIfDue(); // the next tick polls once it is open
-        const QString status = StatusText(reading, tally, lastTick - start, line);
+        const QString status = StatusText(reading, tally, lastTick - start, line, publisher.get());
         if (live)
             std::fprintf(stderr, "\r\033[K%s", qPrintable(status));
         notifier.status(status);
     }
     notifier.stopping();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // What the broker has yet to take gets its chance; a second stop signal cuts it short.
+    ForgetStop();
+    const std::size_t queued = publisher ? publisher->drain(drain, [] { return StopAsked(); }) : 0;
     std::fprintf(stderr, "%spoll: %d reading%s in %.1f s: %s%s\n", live ? "\r\033[K" : "", tally.total(),
                  tally.total() == 1 ? "" : "s", seconds, qPrintable(tally.text(lastTick - start)),
                  qPrintable(OutagesText(line)));
+    if (queued > 0)
+        std::fprintf(stderr, "poll: %zu reading%s not delivered to the broker wait%s in %s; the next run with the "
+                     "same queue sends them.\n", queued, queued == 1 ? "" : "s", queued == 1 ? "s" : "",
+                     qPrintable(publisher->state().queueFile));
     if (output != stdout)
         std::fclose(output);
     if (chartFile)

@@ -20,3 +20,5 @@ void InstallStopSignals()
 }
 
 bool StopAsked() { return stopped != 0; }
+
+void ForgetStop() { stopped = 0; }

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile,
+MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile, const QString& port,
                         const QProcessEnvironment& environment)
 {
     MqttSetup setup;
@@ -50,7 +50,8 @@ MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile
     setup.settings.clientId = parser.value(QStringLiteral("client-id"));
     setup.settings.credentials = *credentials;
     setup.settings.caFile = caFile;
-    setup.settings.queueFile = QueueFileFor(logFile, setup.settings.clientId, environment);
+    setup.settings.queueFile =
+        QueueFileFor({logFile, parser.value(QStringLiteral("config")), port, topic}, environment);
     QDir().mkpath(QFileInfo(setup.settings.queueFile).absolutePath());
     return setup;
 }

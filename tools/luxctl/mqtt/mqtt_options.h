@@ -21,10 +21,11 @@ struct MqttSetup {
     enum class Outcome { NotAsked, Ready, BadUsage, BadBroker };
     Outcome outcome = Outcome::NotAsked;
     PublisherSettings settings; // with Ready
-    QString error;              // with BadUsage (exit 2) or BadBroker (exit 3)
+    QString error;              // with BadUsage or BadBroker (both exit 2)
 };
 
 // logFile: the poll's --output, beside which the queue lies when the service
-// manager gives no state directory.
-MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile,
+// manager gives no state directory; port: the poll's line. Without either,
+// the queue is named from --config, else from the port and the topic.
+MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile, const QString& port,
                         const QProcessEnvironment& environment);

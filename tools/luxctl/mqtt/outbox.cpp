@@ -46,7 +46,7 @@ std::unique_ptr<Outbox> Outbox::Open(const QString& path, std::size_t limit, QSt
         QString host, program;
         outbox->lock_.getLockInfo(&pid, &host, &program);
         *error = QStringLiteral("the queue of unsent readings %1 is in use by process %2 (%3): give each poller its "
-                                "own --output or --client-id.")
+                                "own --config or --output.")
                      .arg(path)
                      .arg(pid)
                      .arg(program);

@@ -1,7 +1,10 @@
 #include "luxctl/mqtt/poll_config.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <array>
 #include <utility>
@@ -9,7 +12,7 @@
 namespace {
 
 // Setting in the file -> the option of `luxctl poll`.
-constexpr std::array<std::pair<const char*, const char*>, 12> kSettings{{
+constexpr std::array<std::pair<const char*, const char*>, 13> kSettings{{
     {"port", "--port"},
     {"baud", "--baud"},
     {"station", "--station"},
@@ -22,6 +25,7 @@ constexpr std::array<std::pair<const char*, const char*>, 12> kSettings{{
     {"topic", "--topic"},
     {"qos", "--qos"},
     {"client-id", "--client-id"},
+    {"drain", "--drain"},
 }};
 
 const char* OptionFor(const QString& name)
@@ -30,6 +34,25 @@ const char* OptionFor(const QString& name)
         if (name == QLatin1String(setting))
             return option;
     return nullptr;
+}
+
+// A readable name for the owner's queue, safe as a file name, and a hash of
+// what it stands for, so that names the readable part makes alike (two
+// poll-line1.conf in different folders, "plant/line1" and "plant_line1")
+// still differ.
+QString QueueName(const QueueOwner& owner)
+{
+    const QFileInfo config(owner.configFile);
+    const bool byConfig = !owner.configFile.isEmpty();
+    const QString readable = byConfig ? config.completeBaseName() : owner.port + u'-' + owner.topic;
+    const QString identity = byConfig ? config.absoluteFilePath() : owner.port + u'\n' + owner.topic;
+    static const QRegularExpression kUnsafe(QStringLiteral("[^A-Za-z0-9._-]+"));
+    static const QRegularExpression kUnsafeStart(QStringLiteral("^[._-]+"));
+    constexpr int kReadableAtMost = 64;
+    const QString safe =
+        QString(readable).replace(kUnsafe, QStringLiteral("_")).remove(kUnsafeStart).left(kReadableAtMost);
+    const QByteArray hash = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    return safe + u'-' + QString::fromLatin1(hash);
 }
 
 } // namespace
@@ -87,38 +110,31 @@ std::optional<QStringList> ReadPollConfig(const QString& path, QString* error)
 std::optional<QStringList> ArgumentsWithConfig(const QStringList& arguments, QString* error)
 {
     static const QString kOption = QStringLiteral("--config");
-    QStringList rest = arguments;
     QString path;
-    for (qsizetype index = 0; index < rest.size(); ++index) {
-        if (rest[index] == kOption && index + 1 < rest.size()) {
-            path = rest.takeAt(index + 1);
-            rest.removeAt(index);
-            break;
-        }
-        if (rest[index].startsWith(kOption + u'=')) {
-            path = rest.takeAt(index).mid(kOption.size() + 1);
-            break;
-        }
+    for (qsizetype index = 0; index < arguments.size() && path.isEmpty(); ++index) {
+        if (arguments[index] == kOption && index + 1 < arguments.size())
+            path = arguments[index + 1];
+        else if (arguments[index].startsWith(kOption + u'='))
+            path = arguments[index].mid(kOption.size() + 1);
     }
     if (path.isEmpty())
         return arguments;
     auto settings = ReadPollConfig(path, error);
     if (!settings)
         return std::nullopt;
-    return *settings + rest;
+    return *settings + arguments;
 }
 
-QString QueueFileFor(const QString& logFile, const QString& clientId, const QProcessEnvironment& environment)
+QString QueueFileFor(const QueueOwner& owner, const QProcessEnvironment& environment)
 {
     // The service manager may give several directories, colon-separated.
     const QString stateDirectory = environment.value(QStringLiteral("STATE_DIRECTORY")).section(u':', 0, 0);
     if (!stateDirectory.isEmpty())
         return QDir(stateDirectory).filePath(QStringLiteral("mqtt.queue"));
-    if (!logFile.isEmpty())
-        return logFile + QStringLiteral(".mqtt-queue");
+    if (!owner.logFile.isEmpty())
+        return owner.logFile + QStringLiteral(".mqtt-queue");
     QString userState = environment.value(QStringLiteral("XDG_STATE_HOME"));
     if (userState.isEmpty())
         userState = environment.value(QStringLiteral("HOME")) + QStringLiteral("/.local/state");
-    const QString name = clientId.isEmpty() ? QStringLiteral("luxctl") : clientId;
-    return QDir(userState).filePath(QStringLiteral("luxctl/%1.mqtt-queue").arg(name));
+    return QDir(userState).filePath(QStringLiteral("luxctl/%1.mqtt-queue").arg(QueueName(owner)));
 }

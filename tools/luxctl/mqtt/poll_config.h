@@ -23,11 +23,22 @@ std::optional<QStringList> PollConfigArguments(const QString& text, QString* err
 std::optional<QStringList> ReadPollConfig(const QString& path, QString* error);
 
 // A command line with "--config FILE" (or "--config=FILE") in it: the
-// settings of FILE first, then the rest of the command line. Without it the
-// command line as it is.
+// settings of FILE first, then the command line as it is (--config stays,
+// since the settings file names the queue). Without it the command line as
+// it is.
 std::optional<QStringList> ArgumentsWithConfig(const QStringList& arguments, QString* error);
+
+// Whose queue of readings it is, for the name of its file.
+struct QueueOwner {
+    QString logFile;    // the poll's --output
+    QString configFile; // the poll's --config
+    QString port;       // the poll's line, and the prefix of its topics
+    QString topic;
+};
 
 // Where the readings not yet delivered to the broker wait: the state
 // directory the service manager gives ($STATE_DIRECTORY), else beside the
-// CSV log, else in the user's state directory under the client id.
-QString QueueFileFor(const QString& logFile, const QString& clientId, const QProcessEnvironment& environment);
+// log, else in the user's state directory, one file for each settings file
+// (or, without one, for each port and topic) so that two pollers never take
+// each other's queue.
+QString QueueFileFor(const QueueOwner& owner, const QProcessEnvironment& environment);

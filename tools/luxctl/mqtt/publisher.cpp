@@ -6,16 +6,24 @@
 #include <QMetaObject>
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
-#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kKeepAliveSeconds = 30;
-constexpr int kLongestRetrySeconds = 4;
-constexpr int kFinishingMs = 2000;
+// Trying a plant's own broker is cheap, and its return should be noticed at
+// once: an attempt a second after the last one began, never backing off, and
+// one the broker has not answered in 2 s (a host that drops what is sent to
+// it) gives way to the next.
+constexpr auto kRetryEvery = std::chrono::seconds(1);
+constexpr auto kAnswerWithin = std::chrono::seconds(2);
+constexpr auto kDrainStep = std::chrono::milliseconds(10);
 // Readings on the wire at once; the rest wait in the queue file, where the
 // bound and the order are ours.
 constexpr std::size_t kAwaitingAckAtMost = 100;
@@ -76,14 +84,6 @@ MqttPublisher::MqttPublisher(const PublisherSettings& settings, std::unique_ptr<
 
 MqttPublisher::~MqttPublisher()
 {
-    // What the broker has yet to acknowledge gets a moment: left in the queue,
-    // the next run would send it a second time.
-    const QDeadlineTimer deadline(kFinishingMs);
-    while (connected_ && outbox_->size() > 0 && !deadline.hasExpired()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        sendWaiting();
-    }
     {
         const std::lock_guard lock(stopMutex_);
         stopping_ = true;
@@ -93,6 +93,35 @@ MqttPublisher::~MqttPublisher()
     mosquitto_destroy(mosq_);
 }
 
+std::size_t MqttPublisher::drain(std::chrono::milliseconds limit, const std::function<bool()>& cutShort)
+{
+    const QDeadlineTimer deadline(limit);
+    for (;;) {
+        takeInReports();
+        sendWaiting();
+        if (outbox_->size() == 0 || !failure_.isEmpty() || deadline.hasExpired() || cutShort())
+            return outbox_->size();
+        std::this_thread::sleep_for(kDrainStep);
+    }
+}
+
+MqttPublisher::State MqttPublisher::state() const
+{
+    return {connected_, connected_ ? QDateTime() : downSince_, outbox_->size(), settings_.queueFile};
+}
+
+QString MqttPublisher::stateText() const
+{
+    const State now = state();
+    QString broker = QStringLiteral("broker up");
+    if (!now.connected) {
+        const bool today = now.downSince.date() == QDate::currentDate();
+        broker = QStringLiteral("broker down since ")
+                 + now.downSince.toString(today ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return broker + QStringLiteral(", %1 queued").arg(now.queued);
+}
+
 QByteArray MqttPublisher::topic(const QString& leaf) const
 {
     return (settings_.topic + u'/' + leaf).toUtf8();
@@ -100,9 +129,16 @@ QByteArray MqttPublisher::topic(const QString& leaf) const
 
 void MqttPublisher::publish(const Reading& reading)
 {
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    takeInReports();
     outbox_->add(reading);
     sendWaiting();
+}
+
+// The network thread's reports come as queued calls; a poll that sleeps
+// between its ticks runs no event loop to take them in.
+void MqttPublisher::takeInReports()
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void MqttPublisher::sendWaiting()
@@ -145,6 +181,7 @@ void MqttPublisher::onDisconnected()
     if (!connected_)
         return;
     connected_ = false;
+    downSince_ = QDateTime::currentDateTime();
 }
 
 void MqttPublisher::onAcknowledged(int messageId)
@@ -165,74 +202,109 @@ void MqttPublisher::fail(const QString& sentence)
     emit failed(sentence);
 }
 
+void MqttPublisher::notice(const QString& sentence)
+{
+    if (failure_.isEmpty())
+        emit noticed(sentence);
+}
+
 // The network thread: connect, then serve the socket until told to stop,
-// reconnecting after a pause that grows while the broker stays away.
+// trying again every second while the broker is away.
 void MqttPublisher::runNetwork()
 {
     const QByteArray host = settings_.broker.host.toUtf8();
-    // Not blocking while TCP tries an unreachable broker, so that stopping never waits for it.
+    const auto report = [this](void (MqttPublisher::*slot)(const QString&), const QString& sentence) {
+        QMetaObject::invokeMethod(this, [this, slot, sentence] { (this->*slot)(sentence); }, Qt::QueuedConnection);
+    };
+    bool nameReported = false;
+    // Asynchronous, as every attempt after it: a broker that does not answer
+    // never holds up stopping.
     int code = mosquitto_connect_async(mosq_, host.constData(), settings_.broker.port, kKeepAliveSeconds);
-    if (code == MOSQ_ERR_EAI) {
-        const QString sentence = QStringLiteral("cannot find the broker host %1: check the broker's URL.")
-                                     .arg(settings_.broker.host);
-        QMetaObject::invokeMethod(this, [this, sentence] { fail(sentence); }, Qt::QueuedConnection);
-        waitBeforeRetry(-1);
-        return;
-    }
-    int pause = 1;
     for (;;) {
-        if (code == MOSQ_ERR_SUCCESS)
-            code = mosquitto_loop(mosq_, 100, 1); // returns at least every 100 ms
-        {
-            const std::lock_guard lock(stopMutex_);
-            if (stopping_)
-                break;
-        }
-        if (code == MOSQ_ERR_SUCCESS) {
-            pause = 1;
-            continue;
-        }
-        if (code == MOSQ_ERR_TLS) { // a certificate that trying again will not mend
-            const QString sentence =
-                QStringLiteral("the broker at %1:%2 did not prove who it is over TLS: check --ca-file and that the "
-                               "URL names the host its certificate is for.")
-                    .arg(settings_.broker.host)
-                    .arg(settings_.broker.port);
-            QMetaObject::invokeMethod(this, [this, sentence] { fail(sentence); }, Qt::QueuedConnection);
-        }
-        if (!waitBeforeRetry(pause))
+        const Clock::time_point began = Clock::now();
+        code = serveAttempt(code, began);
+        if (stopRequested())
             break;
-        pause = std::min(pause * 2, kLongestRetrySeconds);
-        code = mosquitto_reconnect(mosq_);
+        if (answered_)
+            nameReported = false;
+        if (code == MOSQ_ERR_EAI && !nameReported) {
+            nameReported = true;
+            report(&MqttPublisher::notice,
+                   QStringLiteral("cannot find the broker host %1 (yet): the readings wait in the queue and the name "
+                                  "is looked up again every second; check the broker's URL if this lasts.")
+                       .arg(settings_.broker.host));
+        }
+        if (code == MOSQ_ERR_TLS && !answered_) { // the handshake failed: a certificate that will not mend
+            report(&MqttPublisher::fail,
+                   QStringLiteral("the broker at %1:%2 did not prove who it is over TLS: check --ca-file and that the "
+                                  "URL names the host its certificate is for.")
+                       .arg(settings_.broker.host)
+                       .arg(settings_.broker.port));
+            refused_ = true;
+        }
+        if (refused_) {
+            waitUntil(Clock::time_point::max());
+            return;
+        }
+        if (!waitUntil(began + kRetryEvery))
+            break;
+        code = mosquitto_reconnect_async(mosq_);
     }
     // A clean end: the state, then the goodbye that keeps the will unsent.
-    if (Publish(mosq_, topic(QStringLiteral("status")), kOffline, 0, true) == MOSQ_ERR_SUCCESS) {
+    if (code == MOSQ_ERR_SUCCESS && answered_
+        && Publish(mosq_, topic(QStringLiteral("status")), kOffline, 0, true) == MOSQ_ERR_SUCCESS) {
         mosquitto_disconnect(mosq_);
         for (int round = 0; round < 10 && mosquitto_loop(mosq_, 100, 1) == MOSQ_ERR_SUCCESS; ++round) {
         }
     }
 }
 
-// False when told to stop meanwhile; seconds < 0 waits for that alone.
-bool MqttPublisher::waitBeforeRetry(int seconds)
+// Serves the connection attempt that `code` says is under way until the
+// connection ends, the broker leaves the attempt unanswered too long, or
+// stopping; the code it ended with.
+int MqttPublisher::serveAttempt(int code, Clock::time_point began)
+{
+    answered_ = false;
+    while (code == MOSQ_ERR_SUCCESS) {
+        code = mosquitto_loop(mosq_, 100, 1); // returns at least every 100 ms
+        if (stopRequested())
+            break;
+        if (!answered_ && Clock::now() - began > kAnswerWithin)
+            return MOSQ_ERR_CONN_LOST; // the next attempt drops this one's socket
+    }
+    return code;
+}
+
+bool MqttPublisher::stopRequested()
+{
+    const std::lock_guard lock(stopMutex_);
+    return stopping_;
+}
+
+// False when told to stop meanwhile.
+bool MqttPublisher::waitUntil(Clock::time_point time)
 {
     std::unique_lock lock(stopMutex_);
     const auto stop = [this] { return stopping_; };
-    if (seconds < 0)
+    if (time == Clock::time_point::max())
         stopWake_.wait(lock, stop);
     else
-        stopWake_.wait_for(lock, std::chrono::seconds(seconds), stop);
+        stopWake_.wait_until(lock, time, stop);
     return !stopping_;
 }
 
 void MqttPublisher::ConnectCallback(mosquitto* mosq, void* self, int code)
 {
     auto* publisher = static_cast<MqttPublisher*>(self);
+    publisher->answered_ = true;
     if (code == 0) {
         Publish(mosq, publisher->topic(QStringLiteral("status")), kOnline, publisher->settings_.qos, true);
         QMetaObject::invokeMethod(publisher, [publisher] { publisher->onConnected(); }, Qt::QueuedConnection);
         return;
     }
+    if (code == CONNACK_REFUSED_SERVER_UNAVAILABLE)
+        return; // the broker is up but not serving yet: an outage like any other
+    publisher->refused_ = true;
     const QString sentence =
         QStringLiteral("the broker at %1:%2 refused the connection (%3): check %4 and the password.")
             .arg(publisher->settings_.broker.host)
