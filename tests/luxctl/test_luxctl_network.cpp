@@ -66,6 +66,14 @@ private slots:
 
     // ser2net's port starts at 9600; luxsim answers only at 19200, so every
     // answer shows that luxctl set the port's rate.
+    void readFromLuxsimOnTcp()
+    {
+        Simulator sensor({"--listen", "tcp://127.0.0.1:0"});
+        const Run read = Luxctl({"read", "--port", sensor.device()});
+        QCOMPARE(read.exitCode, 0);
+        QVERIFY2(read.out.endsWith(" lux\n"), read.out.constData());
+    }
+
     void rateSetOverRfc2217()
     {
         Simulator sensor({"--baud", "19200"});

@@ -72,12 +72,49 @@ private slots:
         QTest::newRow("flag with a value") << QStringList{"--verbose=1"};
         QTest::newRow("unknown option") << QStringList{"--adress", "2"};
         QTest::newRow("stray word") << QStringList{"COM1"};
+        QTest::newRow("a link with --listen") << QStringList{"--listen", "tcp://127.0.0.1:0", "--link", "COM1"};
+        QTest::newRow("listen-any with a value") << QStringList{"--listen-any=1"};
     }
 
     void errors()
     {
         QFETCH(QStringList, arguments);
         QVERIFY(std::holds_alternative<std::string>(Parse(arguments)));
+    }
+
+    void listenAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("modbusTcp");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("RTU over TCP") << "tcp://127.0.0.1:5020" << true << false << "127.0.0.1" << 5020;
+        QTest::newRow("a free port") << "tcp://localhost:0" << true << false << "localhost" << 0;
+        QTest::newRow("Modbus TCP's port") << "modbus-tcp://127.0.0.1" << true << true << "127.0.0.1" << 502;
+        QTest::newRow("IPv6") << "modbus-tcp://[::1]:1502" << true << true << "::1" << 1502;
+        QTest::newRow("IPv6, port 502") << "modbus-tcp://[::1]" << true << true << "::1" << 502;
+        QTest::newRow("tcp needs a port") << "tcp://127.0.0.1" << false << false << "" << 0;
+        QTest::newRow("port above 65535") << "tcp://127.0.0.1:65536" << false << false << "" << 0;
+        QTest::newRow("empty port") << "tcp://127.0.0.1:" << false << false << "" << 0;
+        QTest::newRow("no host") << "tcp://:5020" << false << false << "" << 0;
+        QTest::newRow("IPv6 without brackets") << "tcp://::1:5020" << false << false << "" << 0;
+        QTest::newRow("a path") << "tcp://127.0.0.1:5020/x" << false << false << "" << 0;
+        QTest::newRow("another scheme") << "rfc2217://127.0.0.1:5020" << false << false << "" << 0;
+    }
+
+    void listenAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, valid);
+        const auto parsed = Parse({"--listen", url});
+        QCOMPARE(std::holds_alternative<Options>(parsed), valid);
+        if (!valid)
+            return;
+        const luxsim::ListenAddress& address = *std::get<Options>(parsed).listen;
+        QTEST(address.wire == luxsim::ListenAddress::Wire::ModbusTcp, "modbusTcp");
+        QTEST(QString::fromStdString(address.host), "host");
+        QTEST(address.port, "port");
     }
 
     void defaultBaud_data()

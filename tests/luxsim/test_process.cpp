@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,7 +40,7 @@ public:
         }
     }
 
-    // The first line on stdout: the serial side of its terminal.
+    // The first line on stdout: the serial side of its terminal, or the URL it listens on.
     QString SerialPath()
     {
         while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
@@ -132,6 +134,40 @@ bool LinkIsGone(const QString& link)
 {
     return !QFileInfo(link).isSymLink() && !QFileInfo::exists(link);
 }
+
+// The port in a URL luxsim printed for --listen SCHEME://127.0.0.1:0; 0 when it printed something else.
+quint16 ListeningPort(const QString& url, const QString& scheme)
+{
+    const auto match = QRegularExpression("^" + scheme + "://127\\.0\\.0\\.1:(\\d+)$").match(url);
+    return match.hasMatch() ? match.captured(1).toUShort() : 0;
+}
+
+// A client of luxsim's TCP port.
+class Client {
+public:
+    explicit Client(quint16 port) { socket_.connectToHost(QStringLiteral("127.0.0.1"), port); }
+
+    bool Connected() { return socket_.waitForConnected(5000); }
+    bool Send(const QByteArray& bytes) { return socket_.write(bytes) == bytes.size() && socket_.waitForBytesWritten(); }
+    // Up to `count` bytes, waiting at most `timeoutMs`; stops early when luxsim closes the connection.
+    QByteArray Receive(int count, int timeoutMs = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (socket_.bytesAvailable() < count && socket_.state() == QAbstractSocket::ConnectedState &&
+               !timer.hasExpired(timeoutMs))
+            socket_.waitForReadyRead(int(std::max<qint64>(1, timeoutMs - timer.elapsed())));
+        return socket_.read(count);
+    }
+    bool ClosedByPeer()
+    {
+        return socket_.state() == QAbstractSocket::UnconnectedState || socket_.waitForDisconnected(3000);
+    }
+    void Close() { socket_.disconnectFromHost(); }
+
+private:
+    QTcpSocket socket_;
+};
 
 } // namespace
 
@@ -254,6 +290,69 @@ private slots:
         QVERIFY(simulator.Process().waitForFinished(5000));
         QCOMPARE(simulator.Process().exitCode(), 0);
         QVERIFY(LinkIsGone(link));
+    }
+
+    // Like a device server: one client at a time, the next served once the last has gone.
+    void servesRtuOverTcpOneClientAtATime()
+    {
+        RunningSimulator simulator({"--listen", "tcp://127.0.0.1:0", "--baud", "0"});
+        const quint16 port = ListeningPort(simulator.SerialPath(), "tcp");
+        QVERIFY(port != 0);
+        Client first(port);
+        QVERIFY(first.Connected() && first.Send(kQuery));
+        QVERIFY(IsValidReply(first.Receive(kReplyLength)));
+
+        Client second(port);
+        QVERIFY(second.Connected() && second.Send(kQuery)); // taken by the system, waiting to be accepted
+        QVERIFY(second.Receive(1, 200).isEmpty());
+        first.Close();
+        QVERIFY(IsValidReply(second.Receive(kReplyLength)));
+    }
+
+    void hangupFaultClosesTheClientsConnection()
+    {
+        RunningSimulator simulator({"--listen", "tcp://127.0.0.1:0", "--baud", "0", "--fault", "hangup:1"});
+        const quint16 port = ListeningPort(simulator.SerialPath(), "tcp");
+        QVERIFY(port != 0);
+        Client first(port);
+        QVERIFY(first.Connected() && first.Send(kQuery));
+        QVERIFY(IsValidReply(first.Receive(kReplyLength)));
+        QVERIFY(first.ClosedByPeer());
+
+        Client next(port); // still listening
+        QVERIFY(next.Connected() && next.Send(kQuery));
+        QVERIFY(IsValidReply(next.Receive(kReplyLength)));
+    }
+
+    void listensOnlyOnLoopbackUnlessTold()
+    {
+        RunningSimulator simulator({"--listen", "modbus-tcp://0.0.0.0:0"});
+        QVERIFY(simulator.Process().waitForFinished(5000));
+        QCOMPARE(simulator.Process().exitCode(), 2);
+        const QByteArray said = simulator.Process().readAllStandardError();
+        QVERIFY2(said.startsWith("luxsim: 0.0.0.0 is not a loopback address; give --listen-any"), said.constData());
+        QVERIFY(simulator.Process().readAllStandardOutput().isEmpty());
+    }
+
+    // mbpoll, a Modbus TCP client written elsewhere, reads the illuminance and parameter 1.
+    void mbpollReadsTheLuxRegister()
+    {
+        const QString mbpoll = QStandardPaths::findExecutable(QStringLiteral("mbpoll"));
+        if (mbpoll.isEmpty())
+            QSKIP("mbpoll is not installed (scripts/setup installs it)");
+        RunningSimulator simulator({"--listen", "modbus-tcp://127.0.0.1:0"});
+        const quint16 port = ListeningPort(simulator.SerialPath(), "modbus-tcp");
+        QVERIFY(port != 0);
+        QProcess client;
+        client.start(mbpoll, {"-m", "tcp", "-p", QString::number(port), "-a", "1", "-t", "4", "-0", "-r", "0", "-c",
+                              "2", "-1", "127.0.0.1"});
+        QVERIFY(client.waitForFinished(10000));
+        const QString out = QString::fromLocal8Bit(client.readAllStandardOutput());
+        QCOMPARE(client.exitCode(), 0);
+        const auto lux = QRegularExpression("^\\[0\\]:\\s+(\\d+)$", QRegularExpression::MultilineOption).match(out);
+        QVERIFY2(lux.hasMatch() && lux.captured(1).toInt() > 0, qPrintable(out));
+        QVERIFY2(QRegularExpression("^\\[1\\]:\\s+10000$", QRegularExpression::MultilineOption).match(out).hasMatch(),
+                 qPrintable(out));
     }
 };
 

@@ -30,7 +30,8 @@ const Options kCommonOptions = {
                   "/dev/ttyS(n-1)); a device path; or a line over the network: tcp://HOST:PORT (RTU frames as "
                   "they are, through a device server's raw port), rfc2217://HOST:PORT (the same, luxctl setting "
                   "the device server's port to --baud and 8N1 by RFC 2217), modbus-tcp://HOST[:PORT] (a Modbus "
-                  "TCP gateway, port 502 by default). Default: the port in comm.set beside luxctl"},
+                  "TCP gateway, port 502 by default; some forward only standard functions, not the address "
+                  "read). Default: the port in comm.set beside luxctl"},
     {"baud", "B", "the baud rate (8 data bits, no parity, 1 stop bit); over tcp:// and modbus-tcp:// the far "
                   "end keeps its own rate and this only sets the timing figures. Default: the rate in comm.set "
                   "beside luxctl, else 9600"},

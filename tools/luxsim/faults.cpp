@@ -57,14 +57,25 @@ std::optional<Fault> ParseFault(std::string_view text)
     return Fault{syntax->kind, number};
 }
 
-FaultedReply ApplyFaults(const FaultPlan& plan, Bytes reply, std::uint64_t requestNumber, std::mt19937& random)
+FaultedReply ApplyFaults(const FaultPlan& plan, Bytes reply, std::uint64_t requestNumber, std::mt19937& random,
+                         const LineForm& onTheLine)
 {
     FaultedReply out{std::move(reply)};
     out.hangUpAfter = std::ranges::any_of(plan.faults, [&](const Fault& fault) {
         return fault.kind == FaultKind::Hangup && static_cast<std::uint64_t>(fault.argument) == requestNumber;
     });
     const bool hit = requestNumber % static_cast<std::uint64_t>(std::max(plan.every, 1)) == 0;
-    if (!hit || out.bytes.empty())
+    if (out.bytes.empty())
+        return out;
+    if (hit) {
+        for (const Fault& fault : plan.faults) {
+            if (fault.kind == FaultKind::Exception)
+                out.bytes = ExceptionReply(out.bytes[0], out.bytes[1], static_cast<std::uint8_t>(fault.argument));
+        }
+    }
+    if (onTheLine)
+        out.bytes = onTheLine(std::move(out.bytes));
+    if (!hit)
         return out;
 
     std::vector<Fault> faults = plan.faults;
@@ -72,8 +83,7 @@ FaultedReply ApplyFaults(const FaultPlan& plan, Bytes reply, std::uint64_t reque
     for (const Fault& fault : faults) {
         const auto argument = static_cast<std::size_t>(fault.argument);
         switch (fault.kind) {
-        case FaultKind::Exception:
-            out.bytes = ExceptionReply(out.bytes[0], out.bytes[1], static_cast<std::uint8_t>(fault.argument));
+        case FaultKind::Exception: // the sensor's own reply, above
             break;
         case FaultKind::Garbage: {
             const std::size_t length = out.bytes.size();

@@ -4,6 +4,7 @@
 #include "luxsim/reply_bytes.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -44,9 +45,15 @@ struct FaultedReply {
     bool hangUpAfter = false;
 };
 
+// A reply as the line carries it (Modbus TCP frames it anew); none: as it is.
+using LineForm = std::function<Bytes(Bytes)>;
+
 // Applies the plan to the reply to request number `requestNumber` (counted
-// from 1 over the requests the sensor accepted). A sensor that stays silent
-// stays silent; only a hang-up still happens.
-FaultedReply ApplyFaults(const FaultPlan& plan, Bytes reply, std::uint64_t requestNumber, std::mt19937& random);
+// from 1 over the requests the sensor accepted), and puts it in its form on
+// the line: an exception replaces the sensor's reply, the other faults spoil
+// what goes on the line. A sensor that stays silent stays silent; only a
+// hang-up still happens.
+FaultedReply ApplyFaults(const FaultPlan& plan, Bytes reply, std::uint64_t requestNumber, std::mt19937& random,
+                         const LineForm& onTheLine = {});
 
 } // namespace luxsim

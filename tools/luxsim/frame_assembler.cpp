@@ -41,6 +41,13 @@ std::optional<ReceivedFrame> FrameAssembler::TakeFrame(Nanos now)
     return frame;
 }
 
+void FrameAssembler::Clear()
+{
+    complete_.clear();
+    bytes_.clear();
+    length_ = 0;
+}
+
 void FrameAssembler::FinishCurrent()
 {
     if (length_ <= kMaxFrameLength)

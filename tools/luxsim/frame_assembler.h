@@ -1,6 +1,7 @@
 #pragma once
 
 #include "luxsim/line_timing.h"
+#include "luxsim/request_framing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,32 +12,25 @@
 
 namespace luxsim {
 
-struct ReceivedFrame {
-    std::vector<std::uint8_t> bytes;
-    Nanos firstByteRead; // when the frame's first byte was read from the port
-    Nanos completedAt;   // when the silence after its last byte ran out
-};
-
 // Gathers bytes into frames as a Modbus-RTU device does: a frame ends when the
 // line has been quiet for the silence of its timing. A pseudo-terminal hands
 // over a whole write at once, so bytes read together are taken to start
 // crossing the line at their read time, one character after another, and to
 // queue behind bytes still on the line. The line holds no more than a longest
 // frame: a flood beyond that is lost rather than delaying everything after it.
-class FrameAssembler {
+class FrameAssembler : public RequestFraming {
 public:
     static constexpr std::size_t kMaxFrameLength = 256;
 
     explicit FrameAssembler(LineTiming timing) : timing_(timing) {}
 
-    void Receive(std::span<const std::uint8_t> bytes, Nanos readTime);
-
-    // When the oldest frame not yet taken is complete; none while no byte waits.
-    std::optional<Nanos> CompletesAt() const;
-
-    // The oldest frame that is complete by `now`. A frame longer than any
-    // Modbus-RTU frame is line noise and is dropped unseen.
-    std::optional<ReceivedFrame> TakeFrame(Nanos now);
+    void Receive(std::span<const std::uint8_t> bytes, Nanos readTime) override;
+    std::optional<Nanos> CompletesAt() const override;
+    // A frame longer than any Modbus-RTU frame is line noise and is dropped unseen.
+    std::optional<ReceivedFrame> TakeFrame(Nanos now) override;
+    void Clear() override;
+    // RTU replies go on the line as they are.
+    Bytes OnTheLine(const ReceivedFrame&, Bytes reply) const override { return reply; }
 
 private:
     bool InProgress() const { return length_ > 0; }

@@ -3,6 +3,8 @@
 #include "request_log.h"
 #include "simulator.h"
 #include "stop_signals.h"
+#include "tcp_end.h"
+#include "terminal_end.h"
 
 #include "luxsim/options.h"
 
@@ -49,17 +51,27 @@ int main(int argc, char** argv)
         const std::optional<std::string> commSet = CommSetBeside(options.link);
         const int baud = options.baud.value_or(luxsim::DefaultBaud(commSet));
         const int stopFd = luxsim::InstallStopSignals();
-        luxsim::PseudoTerminal terminal;
-        std::optional<luxsim::DeviceLink> link;
-        if (!options.link.empty())
-            link.emplace(options.link, terminal.SerialPath());
         std::optional<luxsim::RequestLog> log;
         if (!options.requestLog.empty())
             log.emplace(options.requestLog);
 
+        if (options.listen) {
+            luxsim::TcpEnd end(*options.listen, options.listenAny);
+            std::cout << end.Url() << std::endl;
+            luxsim::Simulator(options, baud, end, log ? &*log : nullptr).Run(stopFd);
+            return 0;
+        }
+        luxsim::PseudoTerminal terminal;
+        std::optional<luxsim::DeviceLink> link;
+        if (!options.link.empty())
+            link.emplace(options.link, terminal.SerialPath());
         std::cout << terminal.SerialPath() << std::endl;
-        luxsim::Simulator(options, baud, terminal, log ? &*log : nullptr).Run(stopFd);
+        luxsim::TerminalEnd end(terminal);
+        luxsim::Simulator(options, baud, end, log ? &*log : nullptr).Run(stopFd);
         terminal.Close(); // the hang-up comes before the link goes
+    } catch (const luxsim::RefusedAddress& error) {
+        std::cerr << "luxsim: " << error.what() << "\nTry 'luxsim --help'.\n";
+        return 2;
     } catch (const std::exception& error) {
         std::cerr << "luxsim: " << error.what() << '\n';
         return 1;

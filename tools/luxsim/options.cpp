@@ -12,6 +12,7 @@ namespace luxsim {
 namespace {
 
 constexpr int kStandardBaud = 9600;
+constexpr int kModbusTcpPort = 502;
 
 std::optional<std::int64_t> Number(std::string_view text, std::int64_t lowest, std::int64_t highest)
 {
@@ -80,6 +81,12 @@ const std::vector<OptionSyntax>& Syntax()
              options.faults.every = static_cast<int>(every);
          })},
         {"--log-requests", TextInto(&Options::requestLog)},
+        {"--listen",
+         [](Options& options, std::string_view text) {
+             options.listen = ParseListenAddress(text);
+             return options.listen.has_value();
+         }},
+        {"--listen-any", {}, &Options::listenAny},
         {"--verbose", {}, &Options::verbose},
         {"--help", {}, &Options::help},
     };
@@ -87,6 +94,40 @@ const std::vector<OptionSyntax>& Syntax()
 }
 
 } // namespace
+
+std::optional<ListenAddress> ParseListenAddress(std::string_view url)
+{
+    constexpr std::pair<std::string_view, ListenAddress::Wire> kSchemes[] = {
+        {"tcp://", ListenAddress::Wire::Rtu},
+        {"modbus-tcp://", ListenAddress::Wire::ModbusTcp},
+    };
+    const auto scheme = std::ranges::find_if(kSchemes, [&](const auto& s) { return url.starts_with(s.first); });
+    if (scheme == std::end(kSchemes))
+        return std::nullopt;
+    ListenAddress address{scheme->second, {}, scheme->second == ListenAddress::Wire::ModbusTcp ? kModbusTcpPort : -1};
+    std::string_view rest = url.substr(scheme->first.size());
+    std::size_t hostEnd = rest.rfind(':');
+    if (rest.starts_with('[')) {
+        const std::size_t close = rest.find(']');
+        if (close == std::string_view::npos || (close + 1 < rest.size() && rest[close + 1] != ':'))
+            return std::nullopt;
+        address.host = rest.substr(1, close - 1);
+        hostEnd = close + 1 < rest.size() ? close + 1 : std::string_view::npos;
+    } else {
+        address.host = rest.substr(0, hostEnd);
+        if (address.host.find_first_of(":/[]") != std::string::npos)
+            return std::nullopt;
+    }
+    if (hostEnd != std::string_view::npos) {
+        const auto port = Number(rest.substr(hostEnd + 1), 0, 65535);
+        if (!port)
+            return std::nullopt;
+        address.port = static_cast<int>(*port);
+    }
+    if (address.host.empty() || address.port < 0)
+        return std::nullopt;
+    return address;
+}
 
 std::variant<Options, std::string> ParseOptions(std::span<const std::string_view> arguments)
 {
@@ -116,6 +157,8 @@ std::variant<Options, std::string> ParseOptions(std::span<const std::string_view
         if (!option->set(options, value))
             return std::string("bad value for ").append(name).append(": ").append(value);
     }
+    if (options.listen && !options.link.empty())
+        return std::string("--link names a pseudo-terminal; it cannot go with --listen");
     if (options.addresses.empty())
         options.addresses.push_back(1);
     return options;
@@ -134,7 +177,8 @@ std::string_view HelpText()
     return R"(Usage: luxsim [OPTION]...
 Simulated Modbus-RTU illuminance sensors on a pseudo-terminal. Prints the
 path of the terminal's serial side on one line and answers requests there
-until interrupted (SIGINT or SIGTERM).
+until interrupted (SIGINT or SIGTERM). With --listen the sensors are on a TCP
+port instead, and the line printed is the URL it listens on.
 
 Options (a value may also follow as --option=VALUE):
   --address N        bus address of the sensor, 1 to 247 (default 1); given
@@ -171,6 +215,25 @@ Options (a value may also follow as --option=VALUE):
                      append one line per accepted request to FILE: the
                      CLOCK_MONOTONIC time in nanoseconds at which its first
                      byte was read, then its bytes in hex
+  --listen URL       serve the sensors on a TCP port, one client at a time (the
+                     next is accepted once the last has gone), instead of a
+                     pseudo-terminal:
+      tcp://HOST:PORT  RTU frames as they are over the stream, as behind a
+                       device server
+      modbus-tcp://HOST[:PORT]
+                       Modbus TCP (port 502 unless given): each request in
+                       an MBAP frame, the unit id as the station; the reply
+                       goes back under its request's transaction id, and
+                       the faults other than exception spoil that frame
+                       (badcrc its last byte, as it has no CRC)
+                     HOST a loopback address unless --listen-any; PORT 0
+                     lets the system pick a free one, printed in the URL.
+                     TCP has no baud: the sensors hear a client at any
+                     rate, and --baud only times the line behind them.
+                     hangup:N closes the client's connection and goes on
+                     listening
+  --listen-any       let --listen take an address other than a loopback one,
+                     serving every host that can reach it
   --verbose          report requests and replies on stderr, and frames
                      that went unheard because the port was at another rate
   --help             show this text

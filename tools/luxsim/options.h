@@ -12,6 +12,18 @@
 
 namespace luxsim {
 
+// Where --listen serves the sensors: RTU frames over a TCP stream, or Modbus TCP.
+struct ListenAddress {
+    enum class Wire { Rtu, ModbusTcp };
+    Wire wire = Wire::Rtu;
+    std::string host; // a name or an address, an IPv6 one without its brackets
+    int port = 0;     // 0: a free port the system picks
+};
+
+// "tcp://HOST:PORT" or "modbus-tcp://HOST[:PORT]" (port 502 unless given);
+// nothing for any other text.
+std::optional<ListenAddress> ParseListenAddress(std::string_view url);
+
 struct Options {
     std::vector<int> addresses;    // a sensor on the line for each; none given: one at address 1
     std::uint32_t seed = 1;
@@ -20,6 +32,8 @@ struct Options {
     int latencyMs = 0;
     FaultPlan faults;
     std::string requestLog;        // a file to append the accepted requests to; empty: none
+    std::optional<ListenAddress> listen; // unset: on a pseudo-terminal
+    bool listenAny = false;        // --listen may take an address other than a loopback one
     bool verbose = false;
     bool help = false;
 };

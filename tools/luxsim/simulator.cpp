@@ -1,7 +1,10 @@
 #include "simulator.h"
 
-#include "pseudo_terminal.h"
+#include "line_end.h"
 #include "request_log.h"
+
+#include "luxsim/frame_assembler.h"
+#include "luxsim/mbap_assembler.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +14,6 @@
 #include <poll.h>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace luxsim {
 
@@ -21,8 +23,8 @@ namespace {
 // an overflowing receive buffer.
 constexpr std::size_t kMostOutgoing = 64 * 1024;
 
-// Closing the terminal drops what the port has not read yet, so a hang-up
-// waits, looking every kHangUpCheck, until the last reply has been read.
+// Hanging up drops what the far side has not read yet, so a hang-up waits,
+// looking every kHangUpCheck, until the last reply has been read.
 constexpr Nanos kHangUpCheck = std::chrono::milliseconds(10);
 constexpr Nanos kHangUpGrace = std::chrono::seconds(1);
 
@@ -33,17 +35,25 @@ Nanos Now()
     return std::chrono::seconds(now.tv_sec) + Nanos(now.tv_nsec);
 }
 
+std::unique_ptr<RequestFraming> FramingFor(const Options& options, LineTiming timing)
+{
+    if (options.listen && options.listen->wire == ListenAddress::Wire::ModbusTcp)
+        return std::make_unique<MbapAssembler>();
+    return std::make_unique<FrameAssembler>(timing);
+}
+
 } // namespace
 
-Simulator::Simulator(const Options& options, int baud, PseudoTerminal& terminal, RequestLog* log)
+Simulator::Simulator(const Options& options, int baud, LineEnd& line, RequestLog* log)
     : options_(options),
       baud_(baud),
       timing_(LineTiming::ForBaud(baud)),
       latency_(std::chrono::milliseconds(options.latencyMs)),
-      terminal_(terminal),
+      line_(line),
       log_(log),
       start_(Now()),
-      assembler_(timing_),
+      framing_(FramingFor(options, timing_)),
+      farSide_(line.FarSide()),
       bus_(options.addresses, Daylight(options.seed)),
       random_(options.seed)
 {
@@ -53,15 +63,18 @@ void Simulator::Run(int stopFd)
 {
     for (;;) {
         const Nanos now = Now();
-        while (const auto frame = assembler_.TakeFrame(now))
+        while (const auto frame = framing_->TakeFrame(now))
             HandleFrame(*frame);
         ReleaseDue(now);
         WriteOutgoing();
-        if (hangUpDue_ && ReadyToHangUp(now))
-            return;
+        if (hangUpDue_ && ReadyToHangUp(now)) {
+            if (!line_.HangUp())
+                return;
+            FollowFarSide();
+        }
 
         std::array<pollfd, 2> fds{{
-            {terminal_.Master(), static_cast<short>(POLLIN | (outgoing_.empty() ? 0 : POLLOUT)), 0},
+            {line_.Fd(), static_cast<short>(POLLIN | (outgoing_.empty() ? 0 : POLLOUT)), 0},
             {stopFd, POLLIN, 0},
         }};
         const std::optional<timespec> timeout = PollTimeout(now);
@@ -73,22 +86,28 @@ void Simulator::Run(int stopFd)
         if (fds[1].revents != 0)
             return;
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
-            ReadTerminal(Now());
+            ReadLine(Now());
     }
 }
 
-void Simulator::ReadTerminal(Nanos now)
+void Simulator::ReadLine(Nanos now)
 {
     std::array<std::uint8_t, 4096> buffer{};
-    const ssize_t count = read(terminal_.Master(), buffer.data(), buffer.size());
-    if (count > 0) {
-        assembler_.Receive(std::span(buffer).first(static_cast<std::size_t>(count)), now);
+    const std::size_t count = line_.Read(buffer);
+    FollowFarSide();
+    framing_->Receive(std::span(buffer).first(count), now);
+}
+
+void Simulator::FollowFarSide()
+{
+    if (line_.FarSide() == farSide_)
         return;
-    }
-    if (count < 0 && (errno == EAGAIN || errno == EINTR))
-        return;
-    // With a serial descriptor kept open, the master never reaches its end.
-    throw std::system_error(count < 0 ? errno : EIO, std::generic_category(), "read terminal");
+    farSide_ = line_.FarSide();
+    framing_->Clear();
+    scheduled_.clear();
+    outgoing_.clear();
+    hangUpDue_ = false;
+    hangUpCheck_.reset();
 }
 
 void Simulator::HandleFrame(const ReceivedFrame& frame)
@@ -109,7 +128,8 @@ void Simulator::HandleFrame(const ReceivedFrame& frame)
     if (log_ != nullptr)
         log_->Write(frame.firstByteRead, frame.bytes);
 
-    FaultedReply reply = ApplyFaults(options_.faults, std::move(answer.reply), requests_, random_);
+    FaultedReply reply = ApplyFaults(options_.faults, std::move(answer.reply), requests_, random_,
+                                     [&](Bytes bytes) { return framing_->OnTheLine(frame, std::move(bytes)); });
     const Nanos at = start_ + ReplyArrival(sinceStart, reply.delay, reply.bytes.size(), timing_, latency_);
     Schedule({at, std::move(reply.bytes), reply.hangUpAfter});
 }
@@ -118,13 +138,11 @@ bool Simulator::PortAtSensorBaud(const ReceivedFrame& frame) const
 {
     if (baud_ == 0)
         return true;
-    const std::optional<int> portBaud = terminal_.SerialSideBaud();
-    if (portBaud == baud_)
+    const std::optional<std::string> mismatch = line_.RateMismatch(baud_);
+    if (!mismatch)
         return true;
     if (options_.verbose)
-        std::cerr << "unheard " << HexText(frame.bytes) << " (port at "
-                  << (portBaud ? std::to_string(*portBaud) + " baud" : std::string("split or unknown rates"))
-                  << ", sensors at " << baud_ << ")\n";
+        std::cerr << "unheard " << HexText(frame.bytes) << " (" << *mismatch << ", sensors at " << baud_ << ")\n";
     return false;
 }
 
@@ -151,11 +169,8 @@ void Simulator::WriteOutgoing()
 {
     if (outgoing_.empty())
         return;
-    const ssize_t written = write(terminal_.Master(), outgoing_.data(), outgoing_.size());
-    if (written > 0)
-        outgoing_.erase(outgoing_.begin(), outgoing_.begin() + written);
-    else if (written < 0 && errno != EAGAIN && errno != EINTR)
-        throw std::system_error(errno, std::generic_category(), "write terminal");
+    const std::size_t written = line_.Write(outgoing_);
+    outgoing_.erase(outgoing_.begin(), outgoing_.begin() + static_cast<std::ptrdiff_t>(written));
 }
 
 bool Simulator::ReadyToHangUp(Nanos now)
@@ -168,7 +183,7 @@ bool Simulator::ReadyToHangUp(Nanos now)
     if (now < *hangUpCheck_)
         return false;
     hangUpCheck_ = now + kHangUpCheck;
-    const bool allRead = outgoing_.empty() && terminal_.UnreadBySerialSide() == 0;
+    const bool allRead = outgoing_.empty() && line_.Unread() == 0;
     return allRead || now >= hangUpDeadline_;
 }
 
@@ -176,7 +191,7 @@ std::optional<timespec> Simulator::PollTimeout(Nanos now) const
 {
     std::optional<Nanos> next;
     for (const std::optional<Nanos> candidate :
-         {assembler_.CompletesAt(), scheduled_.empty() ? std::nullopt : std::optional(scheduled_.front().at),
+         {framing_->CompletesAt(), scheduled_.empty() ? std::nullopt : std::optional(scheduled_.front().at),
           hangUpCheck_}) {
         if (candidate)
             next = std::min(next.value_or(*candidate), *candidate);

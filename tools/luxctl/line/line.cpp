@@ -2,6 +2,7 @@
 
 #include "luxctl/failure.h"
 #include "luxctl/line/line_address.h"
+#include "luxctl/line/modbus_tcp_line.h"
 #include "luxctl/line/rfc2217_line.h"
 #include "luxctl/line/rtu_over_tcp_line.h"
 #include "luxctl/line/serial_line.h"
@@ -42,7 +43,7 @@ std::unique_ptr<Line> OpenLine(const LineOptions& options)
     case LineAddress::Kind::Serial: return std::make_unique<SerialLine>(address->device, options.baud, options.verbose);
     case LineAddress::Kind::RtuOverTcp: return std::make_unique<RtuOverTcpLine>(*address, options);
     case LineAddress::Kind::Rfc2217: return std::make_unique<Rfc2217Line>(*address, options);
-    case LineAddress::Kind::ModbusTcp: break;
+    case LineAddress::Kind::ModbusTcp: return std::make_unique<ModbusTcpLine>(*address, options);
     }
-    throw Failure{kPortFailure, QStringLiteral("%1 lines are not built yet.").arg(address->text())};
+    Q_UNREACHABLE();
 }
