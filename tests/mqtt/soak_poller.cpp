@@ -31,6 +31,13 @@ namespace {
 constexpr int kPeriodMs = 50;
 constexpr int kOutageMs = 2000; // how long the broker and the line stay away
 constexpr long kGrowthLimitKb = 1024;
+#ifdef SOAK_UNDER_SANITIZERS
+// AddressSanitizer keeps freed memory in quarantine, so resident memory grows
+// by design; its leak checker is the judge there.
+constexpr bool kJudgeGrowth = false;
+#else
+constexpr bool kJudgeGrowth = true;
+#endif
 constexpr char kTopic[] = "soak";
 
 struct Plan {
@@ -227,7 +234,7 @@ int main(int argc, char** argv)
     std::printf("  what luxctl said:\n%s", summary.constData());
     const bool passed = poll.exitStatus() == QProcess::NormalExit && poll.exitCode() == 0 && readings.size() == ticks
                         && badHeaders == 0 && outOfOrder == 0 && undelivered == 0 && firstKb > 0
-                        && lastKb - firstKb <= kGrowthLimitKb;
+                        && (!kJudgeGrowth || lastKb - firstKb <= kGrowthLimitKb);
     std::printf("%s\n", passed ? "passed" : "FAILED");
     return passed ? 0 : 1;
 }
