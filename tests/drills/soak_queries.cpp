@@ -4,10 +4,10 @@
 // AddressSanitizer its leak checker judges the end.
 //   soak_queries [QUERIES]      (default 100000)
 #include "e2e_fixture.h"
+#include "resident_memory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -16,24 +16,6 @@ namespace {
 constexpr int kEarlyCheckpoint = 1000;
 // Allowed growth of the resident memory from the early checkpoint to the end.
 constexpr long kGrowthLimitKb = 1024;
-
-#ifdef SOAK_UNDER_SANITIZERS
-// AddressSanitizer keeps freed memory in quarantine, so resident memory grows
-// by design; its leak checker is the judge there.
-constexpr bool kJudgeGrowth = false;
-#else
-constexpr bool kJudgeGrowth = true;
-#endif
-
-long ResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+) kB$"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLong() : -1;
-}
 
 // Presses "单次" and runs the event loop until the reply has been handled.
 // One loop and one timer for all queries, so that the soak itself leaves

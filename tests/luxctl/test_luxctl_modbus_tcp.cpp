@@ -23,22 +23,6 @@ QStringList Over(const QString& url, QStringList arguments)
     return arguments << QStringLiteral("--port") << url;
 }
 
-// Runs luxctl to its end while the event loop serves the test's own server.
-Run LuxctlServed(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(LUXCTL_PROGRAM), arguments);
-    process.closeWriteChannel();
-    if (!WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 30000))
-        process.kill();
-    process.waitForFinished();
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
 // A transaction id as on the wire: "00 01".
 QByteArray IdHex(int id)
 {
@@ -198,17 +182,28 @@ private slots:
     {
         QFETCH(QStringList, chunks);
         ScriptedGateway gateway(chunks);
-        const Run run = LuxctlServed(Over(gateway.url(), {"read", "--timeout", "1000", "--verbose"}));
+        const Run run = Luxctl(Over(gateway.url(), {"read", "--timeout", "1000", "--verbose"}));
         QTEST(run.exitCode, "exitCode");
         QTEST(QString::fromUtf8(run.out), "out");
         QFETCH(QString, error);
         QVERIFY2(run.err.contains(error.toUtf8()), run.err.constData());
     }
 
+    void aPollTakesWhatIsNotModbusTcpForABadReading()
+    {
+        ScriptedGateway gateway({"12 34 56 78 9A BC DE F0"});
+        const Run run = Luxctl(Over(gateway.url(), {"poll", "--period", "200", "--count", "3", "--format", "csv"}));
+        QCOMPARE(run.exitCode, 1);
+        const QStringList rows = run.lines().mid(1);
+        QCOMPARE(rows.size(), 3);
+        for (const QString& row : rows)
+            QVERIFY2(row.endsWith(",,bad"), qPrintable(row));
+    }
+
     void theAddressReadGoesToUnit250()
     {
         ScriptedGateway gateway({"TT TT 00 00 00 06 FA 25 02 07 00 01"});
-        const Run run = LuxctlServed(Over(gateway.url(), {"addr", "get"}));
+        const Run run = Luxctl(Over(gateway.url(), {"addr", "get"}));
         QCOMPARE(gateway.request(), QByteArray("00 01 00 00 00 06 FA 25 02 00 00 01"));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines(), QStringList{"station 7"});

@@ -6,6 +6,7 @@
 // subscriber, or the poller's resident memory grew by more than 1 MB.
 //   soak_poller [--duration S] [--broker-every S] [--hangup-every S] [--rotate-every S]
 // Defaults: one hour; every 5, 7 and 10 minutes.
+#include "resident_memory.h"
 #include "test_broker.h"
 
 #include "luxctl/reading.h"
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,13 +31,6 @@ namespace {
 constexpr int kPeriodMs = 50;
 constexpr int kOutageMs = 2000; // how long the broker and the line stay away
 constexpr long kGrowthLimitKb = 1024;
-#ifdef SOAK_UNDER_SANITIZERS
-// AddressSanitizer keeps freed memory in quarantine, so resident memory grows
-// by design; its leak checker is the judge there.
-constexpr bool kJudgeGrowth = false;
-#else
-constexpr bool kJudgeGrowth = true;
-#endif
 constexpr char kTopic[] = "soak";
 
 struct Plan {
@@ -64,16 +57,6 @@ std::optional<Plan> PlanFrom(const QStringList& arguments)
         *option->second = value;
     }
     return plan;
-}
-
-long ResidentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+) kB$"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLong() : -1;
 }
 
 // luxsim under a link, started again after each hang-up.
@@ -173,7 +156,7 @@ int main(int argc, char** argv)
         ::kill(pid_t(poll.processId()), SIGHUP);
     });
     QObject::connect(&residentTimer, &QTimer::timeout,
-                     [&] { resident.append({clock.elapsed() / 1000.0, ResidentKb(poll.processId())}); });
+                     [&] { resident.append({clock.elapsed() / 1000.0, ResidentKb(QString::number(poll.processId()))}); });
     brokerTimer.start(plan->brokerEveryS * 1000);
     hangupTimer.start(plan->hangupEveryS * 1000);
     rotateTimer.start(plan->rotateEveryS * 1000);

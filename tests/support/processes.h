@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <climits>
+
 // Runs the event loop until condition holds or the timeout passes.
 template <typename Condition>
 bool WaitUntil(Condition condition, int timeoutMs = 3000)
@@ -63,7 +65,8 @@ struct Run {
 };
 
 // Runs the program with its standard input closed, killed when it does not
-// end within timeoutMs (-1: no limit).
+// end within timeoutMs (-1: no limit). The event loop runs meanwhile, so a
+// server of the test's own in this thread keeps serving it.
 inline Run RunProgram(const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
                       const QString& workingDirectory = {}, int timeoutMs = 30000)
@@ -73,7 +76,7 @@ inline Run RunProgram(const QString& program, const QStringList& arguments,
     process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
     process.closeWriteChannel();
-    if (!process.waitForFinished(timeoutMs))
+    if (!WaitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs < 0 ? INT_MAX : timeoutMs))
         process.kill();
     process.waitForFinished();
     Run run;

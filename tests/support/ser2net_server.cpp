@@ -1,7 +1,6 @@
 #include "ser2net_server.h"
 
 #include "loopback.h"
-#include "processes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +9,6 @@ Ser2netServer::Ser2netServer(const QString& device, Accepter accepter, const QSt
     : device_(QFileInfo(device).canonicalFilePath()), accepter_(accepter), settings_(settings),
       port_(FreeLoopbackPort())
 {
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
 Ser2netServer::~Ser2netServer() { stop(); }
@@ -38,19 +36,11 @@ bool Ser2netServer::start()
     process_.start(QStringLiteral("ser2net"),
                    {QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("-c"), config, QStringLiteral("-P"),
                     directory_.filePath(QStringLiteral("ser2net.pid"))});
-    if (!process_.waitForStarted())
+    QProcess& ser2net = process_.process();
+    if (!ser2net.waitForStarted())
         return false;
-    return WaitUntil([this] { return AcceptsOnLoopback(port_) || process_.state() == QProcess::NotRunning; }, 10000)
-           && process_.state() == QProcess::Running;
+    return WaitUntil([&] { return AcceptsOnLoopback(port_) || ser2net.state() == QProcess::NotRunning; }, 10000)
+           && ser2net.state() == QProcess::Running;
 }
 
-void Ser2netServer::stop()
-{
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished();
-    }
-}
+void Ser2netServer::stop() { process_.stop(); }

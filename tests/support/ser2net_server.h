@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "processes.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -28,5 +29,5 @@ private:
     Accepter accepter_;
     QString settings_;
     quint16 port_ = 0;
-    QProcess process_;
+    ChildProcess process_;
 };

@@ -235,9 +235,14 @@ int RunPoll(const Invocation& invocation)
                 if (reading.status == Reading::Status::Good)
                     reading.lux = modbus::ReplyRegisters(outcome.reply.bytes).front();
             } catch (const Failure& failure) {
-                if (failure.code != kPortFailure)
+                // A line kind may judge a reply bad before the checks do
+                // (bytes that are not Modbus TCP): a bad reading like any other.
+                if (failure.code == kBadReply)
+                    reading.status = Reading::Status::Bad;
+                else if (failure.code == kPortFailure)
+                    lost = failure;
+                else
                     throw;
-                lost = failure;
             }
         }
         if (live) // the status line makes way: stdout is often the same terminal

@@ -21,24 +21,13 @@ void ShowIgnored(std::span<const std::uint8_t> bytes, std::size_t count)
 
 } // namespace
 
-ModbusTcpLine::ModbusTcpLine(const LineAddress& address, const LineOptions& options)
-    : connection_(address.host, address.port, options.timeout), baud_(options.baud), verbose_(options.verbose)
-{
-}
-
-void ModbusTcpLine::drop(std::span<const std::uint8_t> bytes) const
-{
-    if (verbose_ && !bytes.empty())
-        ShowDropped(bytes);
-}
-
 Line::Reply ModbusTcpLine::exchange(std::span<const std::uint8_t> request, Clock::time_point deadline)
 {
-    drop(connection_.takeWaiting());
+    drop(connection().takeWaiting());
     const std::vector<std::uint8_t> frame = modbus::MbapFromRtu(request, ++transaction_);
-    if (verbose_)
+    if (verbose())
         ShowFrame('>', frame);
-    connection_.send(frame);
+    connection().send(frame);
 
     std::vector<std::uint8_t> received;
     for (;;) {
@@ -46,21 +35,21 @@ Line::Reply ModbusTcpLine::exchange(std::span<const std::uint8_t> request, Clock
         const modbus::MbapReplyScan scan = modbus::FindMbapReply(received, transaction_);
         TcpConnection::Received got = TcpConnection::Received::Bytes;
         if (scan.state == State::Incomplete) {
-            got = connection_.receive(received, deadline);
+            got = connection().receive(received, deadline);
             if (got == TcpConnection::Received::Bytes)
                 continue;
         }
         const std::span<const std::uint8_t> bytes(received);
-        if (verbose_)
+        if (verbose())
             ShowIgnored(bytes, scan.skipped);
         if (scan.state == State::NotMbap)
             throw Failure{kBadReply, QStringLiteral("%1 answered with bytes that are not Modbus TCP (%2); check that "
                                                     "the port is the gateway's Modbus TCP port.")
-                                         .arg(connection_.peer(), HexText(bytes.subspan(scan.begin)))};
+                                         .arg(connection().peer(), HexText(bytes.subspan(scan.begin)))};
         Reply reply;
         if (scan.state == State::Whole) {
             const std::span<const std::uint8_t> whole = bytes.subspan(scan.begin, scan.end - scan.begin);
-            if (verbose_)
+            if (verbose())
                 ShowFrame('<', whole);
             drop(bytes.subspan(scan.end));
             reply.bytes = modbus::RtuFromMbap(whole);
@@ -70,7 +59,7 @@ Line::Reply ModbusTcpLine::exchange(std::span<const std::uint8_t> request, Clock
         // Not whole by the deadline: what may be the start of the reply, as it came.
         reply.interrupted = got == TcpConnection::Received::Interrupted;
         reply.bytes.assign(bytes.begin() + std::ptrdiff_t(scan.begin), bytes.end());
-        if (verbose_ && !reply.bytes.empty())
+        if (verbose() && !reply.bytes.empty())
             ShowFrame('<', reply.bytes, false);
         return reply;
     }

@@ -4,29 +4,18 @@
 
 #include <optional>
 
-RtuOverTcpLine::RtuOverTcpLine(const LineAddress& address, const LineOptions& options)
-    : connection_(address.host, address.port, options.timeout), baud_(options.baud), verbose_(options.verbose)
-{
-}
-
-void RtuOverTcpLine::drop(std::span<const std::uint8_t> data) const
-{
-    if (verbose_ && !data.empty())
-        ShowDropped(data);
-}
-
 Line::Reply RtuOverTcpLine::exchange(std::span<const std::uint8_t> request, Clock::time_point deadline)
 {
-    drop(dataIn(connection_.takeWaiting())); // a late end of an earlier reply
-    if (verbose_)
+    drop(dataIn(connection().takeWaiting())); // a late end of an earlier reply
+    if (verbose())
         ShowFrame('>', request);
-    connection_.send(onStream(request));
+    connection().send(onStream(request));
 
     Reply reply;
     std::optional<std::size_t> length;
     while (!(length = modbus::StreamReplyLength(request, reply.bytes))) {
         std::vector<std::uint8_t> received;
-        const TcpConnection::Received got = connection_.receive(received, deadline);
+        const TcpConnection::Received got = connection().receive(received, deadline);
         reply.interrupted = got == TcpConnection::Received::Interrupted;
         if (got != TcpConnection::Received::Bytes)
             break;
@@ -39,7 +28,7 @@ Line::Reply RtuOverTcpLine::exchange(std::span<const std::uint8_t> request, Cloc
         beyond.assign(reply.bytes.begin() + std::ptrdiff_t(*length), reply.bytes.end());
         reply.bytes.resize(*length);
     }
-    if (verbose_)
+    if (verbose())
         ShowFrame('<', reply.bytes, reply.whole);
     drop(beyond);
     return reply;

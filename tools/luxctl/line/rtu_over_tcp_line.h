@@ -1,8 +1,6 @@
 #pragma once
 
-#include "luxctl/line/line.h"
-#include "luxctl/line/line_address.h"
-#include "luxctl/line/tcp_connection.h"
+#include "luxctl/line/network_line.h"
 
 #include <cstdint>
 #include <span>
@@ -13,17 +11,13 @@
 // length its function gives (modbus::StreamReplyLength); bytes beyond it
 // belong to no reply and are dropped, shown with --verbose. The serial side's
 // rate is the device server's: the baud here only sets the timing figures.
-class RtuOverTcpLine : public Line {
+class RtuOverTcpLine : public NetworkLine {
 public:
-    RtuOverTcpLine(const LineAddress& address, const LineOptions& options);
+    RtuOverTcpLine(const LineAddress& address, const LineOptions& options) : NetworkLine(address, options) {}
 
-    int baud() const override { return baud_; }
-    void setBaud(int baud) override { baud_ = baud; }
     Reply exchange(std::span<const std::uint8_t> request, Clock::time_point deadline) override;
 
 protected:
-    TcpConnection& connection() { return connection_; }
-
     // The data among the bytes that came off the stream, for a kind that
     // wraps the frames in a protocol of its own.
     virtual std::vector<std::uint8_t> dataIn(std::vector<std::uint8_t> bytes) { return bytes; }
@@ -32,12 +26,4 @@ protected:
     {
         return {data.begin(), data.end()};
     }
-
-    // Data that belongs to no reply: gone, and said so with --verbose.
-    void drop(std::span<const std::uint8_t> data) const;
-
-private:
-    TcpConnection connection_;
-    int baud_;
-    bool verbose_;
 };
