@@ -141,7 +141,8 @@ private slots:
         QCOMPARE(messages.value(0), QStringLiteral("READY=1"));
         QCOMPARE(messages.last(), QStringLiteral("STOPPING=1"));
         QVERIFY2(messages.count(QStringLiteral("WATCHDOG=1")) >= 3, qPrintable(messages.join(u'|')));
-        const QStringList statuses = messages.filter(QRegularExpression(QStringLiteral("^STATUS=\\d+ lux \\| \\d+ good")));
+        const QRegularExpression status(QStringLiteral("^STATUS=\\d+ lux \\| \\d+ good"));
+        const QStringList statuses = messages.filter(status);
         QVERIFY2(!statuses.isEmpty(), qPrintable(messages.join(u'|')));
     }
 };

@@ -155,8 +155,9 @@ int main(int argc, char** argv)
         logFiles << rotated;
         ::kill(pid_t(poll.processId()), SIGHUP);
     });
+    const QString pollerPid = QString::number(poll.processId());
     QObject::connect(&residentTimer, &QTimer::timeout,
-                     [&] { resident.append({clock.elapsed() / 1000.0, ResidentKb(QString::number(poll.processId()))}); });
+                     [&] { resident.append({clock.elapsed() / 1000.0, ResidentKb(pollerPid)}); });
     brokerTimer.start(plan->brokerEveryS * 1000);
     hangupTimer.start(plan->hangupEveryS * 1000);
     rotateTimer.start(plan->rotateEveryS * 1000);
