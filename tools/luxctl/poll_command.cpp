@@ -266,13 +266,18 @@ int RunPoll(const Invocation& invocation)
     }
     notifier.stopping();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const QString outages = OutagesText(line); // up to the end of polling, not of the drain
     // What the broker has yet to take gets its chance; a second stop signal cuts it short.
     ForgetStop();
+    if (publisher && drain.count() > 0 && !publisher->state().connected && publisher->state().queued > 0)
+        std::fprintf(stderr, "%spoll: the broker is down; waiting up to %lld s for it to take the %zu queued "
+                     "readings (Ctrl-C to stop waiting).\n", live ? "\r\033[K" : "",
+                     static_cast<long long>(drain.count()), publisher->state().queued);
     const std::size_t queued = publisher ? publisher->drain(drain, [] { return StopAsked(); }) : 0;
     const QString logSummary = log && log->unwritten() > 0 ? QStringLiteral("; ") + log->summary() : QString();
     std::fprintf(stderr, "%spoll: %d reading%s in %.1f s: %s%s%s\n", live ? "\r\033[K" : "", tally.total(),
                  tally.total() == 1 ? "" : "s", seconds, qPrintable(tally.text(lastTick - start)),
-                 qPrintable(OutagesText(line)), qPrintable(logSummary));
+                 qPrintable(outages), qPrintable(logSummary));
     if (queued > 0)
         std::fprintf(stderr, "poll: %zu reading%s not delivered to the broker wait%s in %s; the next run with the "
                      "same queue sends them.\n", queued, queued == 1 ? "" : "s", queued == 1 ? "s" : "",
