@@ -1,6 +1,7 @@
-// luxctl beside the peer mbpoll: polling at 50 ms, bare and at 9600 baud
-// (the period, its jitter and its losses as the simulator heard the requests,
-// and the CPU per poll), and one read as a whole process, launch to exit.
+// luxctl beside the peer mbpoll: polling at 50 ms, bare and at 9600 baud, over
+// tcp:// through ser2net and over modbus-tcp:// (the period, its jitter and its
+// losses as the simulator heard the requests, and the CPU per poll), and one
+// read as a whole process, launch to exit.
 //   luxctl_bench [--quick]
 // --quick makes every run short, for a smoke test; the figures then mean little.
 #include "child_process.h"
@@ -8,6 +9,9 @@
 #include "report.h"
 #include "runs.h"
 #include "samples.h"
+#include "ser2net_server.h"
+
+#include <QCoreApplication>
 
 #include <iostream>
 #include <stdexcept>
@@ -45,21 +49,53 @@ std::vector<std::string> Luxctl(const std::string& device, std::vector<std::stri
     return command;
 }
 
-PollRun PollWithLuxctl(const Workspace& workspace, int baud, int seconds)
+// luxctl polling `port` for `seconds`, the sensor behind it logging its requests to requestLog.
+PollRun PollWithLuxctl(const Workspace& workspace, const std::string& port, const std::string& requestLog,
+                       int seconds)
+{
+    const std::int64_t start = MonotonicNs();
+    ChildProcess poll(Luxctl(port, {"poll", "--period", std::to_string(kPeriodMs), "--duration",
+                                    std::to_string(seconds), "--format", "csv"}),
+                      workspace.ErrorLog());
+    poll.ReadAllLines();
+    const std::int64_t stop = MonotonicNs();
+    const std::int64_t cpuNs = poll.Wait().cpuNs;
+    return ProcessPollRun(ReadRequestLog(requestLog), kPeriodMs, start, stop, cpuNs);
+}
+
+PollRun PollOnPty(const Workspace& workspace, int baud, int seconds)
 {
     const std::string log = workspace.File("luxctl-poll-" + std::to_string(baud) + ".log");
-    std::int64_t start = 0, stop = 0, cpuNs = 0;
-    {
-        const Simulator sensor(workspace, kPrograms, {}, baud, log);
-        start = MonotonicNs();
-        ChildProcess poll(Luxctl(sensor.SerialPath(), {"poll", "--period", std::to_string(kPeriodMs), "--duration",
-                                                   std::to_string(seconds), "--format", "csv"}),
-                          workspace.ErrorLog());
-        poll.ReadAllLines();
-        stop = MonotonicNs();
-        cpuNs = poll.Wait().cpuNs;
-    }
-    return ProcessPollRun(ReadRequestLog(log), kPeriodMs, start, stop, cpuNs);
+    const Simulator sensor(workspace, kPrograms, {}, baud, log);
+    return PollWithLuxctl(workspace, sensor.SerialPath(), log, seconds);
+}
+
+// RTU frames over TCP through ser2net's raw accepter to luxsim on a bare
+// pseudo-terminal (ser2net sets it to 9600 8N1, which a bare one ignores).
+PollRun PollThroughSer2net(const Workspace& workspace, int seconds)
+{
+    const std::string log = workspace.File("luxctl-poll-ser2net.log");
+    const Simulator sensor(workspace, kPrograms, {}, 0, log);
+    Ser2netServer server(QString::fromStdString(sensor.SerialPath()), Ser2netServer::Accepter::Raw);
+    if (!server.start())
+        throw std::runtime_error("ser2net did not start");
+    return PollWithLuxctl(workspace, server.url().toStdString(), log, seconds);
+}
+
+struct ModbusTcpRuns {
+    PollRun luxctl;
+    PollRun mbpoll;
+};
+
+// luxctl and mbpoll -m tcp in turn against one luxsim listening as a Modbus TCP device.
+ModbusTcpRuns PollOverModbusTcp(const Workspace& workspace, int seconds)
+{
+    const std::string log = workspace.File("modbus-tcp.log");
+    const Simulator sensor(workspace, kPrograms, Simulator::Listening{"modbus-tcp://127.0.0.1:0"}, log);
+    ModbusTcpRuns runs;
+    runs.mbpoll = PollWithMbpollOverTcp(workspace, kPrograms, sensor, log, kPeriodMs, seconds);
+    runs.luxctl = PollWithLuxctl(workspace, sensor.SerialPath(), log, seconds);
+    return runs;
 }
 
 // Launch to exit of each run of the program, in ms.
@@ -93,6 +129,7 @@ void AddPollRows(Table& table, const std::string& title, const PollRun& ours, co
 
 int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv); // for ser2net's QProcess
     const bool quick = argc == 2 && std::string(argv[1]) == "--quick";
     if (argc > 1 && !quick) {
         std::cerr << "usage: luxctl_bench [--quick]\n";
@@ -103,11 +140,19 @@ int main(int argc, char** argv)
         const Workspace workspace;
         Table table;
         for (const int baud : {0, kWireBaud}) {
-            const PollRun ours = PollWithLuxctl(workspace, baud, sizes.pollSeconds);
+            const PollRun ours = PollOnPty(workspace, baud, sizes.pollSeconds);
             const PollRun peer = PollWithMbpoll(workspace, kPrograms, baud, kPeriodMs, sizes.pollSeconds);
             AddPollRows(table, "luxctl poll every 50 ms beside mbpoll -l 50, " + (baud ? std::to_string(baud) + " baud" : "bare"),
                         ours, peer);
         }
+
+        // ser2net's run, then mbpoll's and luxctl's over Modbus TCP: the peer's run between luxctl's two.
+        const PollRun throughSer2net = PollThroughSer2net(workspace, sizes.pollSeconds);
+        const ModbusTcpRuns modbusTcp = PollOverModbusTcp(workspace, sizes.pollSeconds);
+        AddPollRows(table, "luxctl poll every 50 ms over tcp:// through ser2net to luxsim bare, beside mbpoll -m tcp",
+                    throughSer2net, modbusTcp.mbpoll);
+        AddPollRows(table, "luxctl poll every 50 ms over modbus-tcp:// to luxsim, beside mbpoll -m tcp -l 50",
+                    modbusTcp.luxctl, modbusTcp.mbpoll);
 
         const std::string log = workspace.File("reads.log");
         const Simulator sensor(workspace, kPrograms, {}, kWireBaud, log);
