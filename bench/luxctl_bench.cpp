@@ -147,7 +147,8 @@ void AddPollRows(Table& table, const std::string& title, const PollRun& ours, co
     table.Add(Row{"CPU per poll (ms)", ours.cpuPerPollMs, peer.cpuPerPollMs, "<= the peer's",
                   ours.cpuPerPollMs <= peer.cpuPerPollMs, 3});
     if (bare)
-        table.Add(Row{"CPU per poll, a bare exchange (ms)", bare->cpuPerPollMs, peer.cpuPerPollMs, "", std::nullopt, 3});
+        table.Add(
+            Row{"CPU per poll, a bare exchange (ms)", bare->cpuPerPollMs, peer.cpuPerPollMs, "", std::nullopt, 3});
 }
 
 } // namespace
