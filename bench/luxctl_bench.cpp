@@ -1,6 +1,7 @@
-// luxctl beside the peer mbpoll: polling at 50 ms, bare and at 9600 baud
-// (the period, its jitter and its losses as the simulator heard the requests,
-// and the CPU per poll), and one read as a whole process, launch to exit.
+// luxctl beside the peer mbpoll: polling at 50 ms, bare and at 9600 baud, over
+// tcp:// through ser2net and over modbus-tcp:// (the period, its jitter and its
+// losses as the simulator heard the requests, and the CPU per poll), and one
+// read as a whole process, launch to exit.
 //   luxctl_bench [--quick]
 // --quick makes every run short, for a smoke test; the figures then mean little.
 #include "child_process.h"
@@ -8,6 +9,9 @@
 #include "report.h"
 #include "runs.h"
 #include "samples.h"
+#include "ser2net_server.h"
+
+#include <QCoreApplication>
 
 #include <iostream>
 #include <stdexcept>
@@ -45,21 +49,74 @@ std::vector<std::string> Luxctl(const std::string& device, std::vector<std::stri
     return command;
 }
 
-PollRun PollWithLuxctl(const Workspace& workspace, int baud, int seconds)
+// A poller that ends by itself after its run, the sensor logging its requests to requestLog.
+PollRun PollToEnd(const Workspace& workspace, const std::vector<std::string>& command, const std::string& requestLog)
+{
+    const std::int64_t start = MonotonicNs();
+    ChildProcess poll(command, workspace.ErrorLog());
+    poll.ReadAllLines();
+    const std::int64_t stop = MonotonicNs();
+    const ChildProcess::Exit exit = poll.Wait();
+    if (exit.status != 0)
+        throw std::runtime_error(command[0] + " failed; see " + workspace.ErrorLog());
+    return ProcessPollRun(ReadRequestLog(requestLog), kPeriodMs, start, stop, exit.cpuNs);
+}
+
+PollRun PollWithLuxctl(const Workspace& workspace, const std::string& port, const std::string& requestLog,
+                       int seconds)
+{
+    return PollToEnd(workspace,
+                     Luxctl(port, {"poll", "--period", std::to_string(kPeriodMs), "--duration",
+                                   std::to_string(seconds), "--format", "csv"}),
+                     requestLog);
+}
+
+// The floor: the same exchange and row with nothing else, `wire` "rtu" or "mbap".
+PollRun PollBare(const Workspace& workspace, const std::string& wire, int port, const std::string& requestLog,
+                 int seconds)
+{
+    return PollToEnd(workspace, {BARE_EXCHANGE_PROGRAM, wire, std::to_string(port), std::to_string(seconds)},
+                     requestLog);
+}
+
+PollRun PollOnPty(const Workspace& workspace, int baud, int seconds)
 {
     const std::string log = workspace.File("luxctl-poll-" + std::to_string(baud) + ".log");
-    std::int64_t start = 0, stop = 0, cpuNs = 0;
-    {
-        const Simulator sensor(workspace, kPrograms, {}, baud, log);
-        start = MonotonicNs();
-        ChildProcess poll(Luxctl(sensor.SerialPath(), {"poll", "--period", std::to_string(kPeriodMs), "--duration",
-                                                   std::to_string(seconds), "--format", "csv"}),
-                          workspace.ErrorLog());
-        poll.ReadAllLines();
-        stop = MonotonicNs();
-        cpuNs = poll.Wait().cpuNs;
-    }
-    return ProcessPollRun(ReadRequestLog(log), kPeriodMs, start, stop, cpuNs);
+    const Simulator sensor(workspace, kPrograms, {}, baud, log);
+    return PollWithLuxctl(workspace, sensor.SerialPath(), log, seconds);
+}
+
+struct NetworkRuns {
+    PollRun luxctl;
+    PollRun bare;
+    PollRun mbpoll; // over Modbus TCP only
+};
+
+// RTU frames over TCP through ser2net's raw accepter to luxsim on a bare
+// pseudo-terminal (ser2net sets it to 9600 8N1, which a bare one ignores).
+NetworkRuns PollThroughSer2net(const Workspace& workspace, int seconds)
+{
+    const std::string log = workspace.File("ser2net.log");
+    const Simulator sensor(workspace, kPrograms, {}, 0, log);
+    Ser2netServer server(QString::fromStdString(sensor.SerialPath()), Ser2netServer::Accepter::Raw);
+    if (!server.start())
+        throw std::runtime_error("ser2net did not start");
+    NetworkRuns runs;
+    runs.luxctl = PollWithLuxctl(workspace, server.url().toStdString(), log, seconds);
+    runs.bare = PollBare(workspace, "rtu", server.port(), log, seconds);
+    return runs;
+}
+
+// mbpoll -m tcp, luxctl and the floor in turn against one luxsim listening as a Modbus TCP device.
+NetworkRuns PollOverModbusTcp(const Workspace& workspace, int seconds)
+{
+    const std::string log = workspace.File("modbus-tcp.log");
+    const Simulator sensor(workspace, kPrograms, Simulator::Listening{"modbus-tcp://127.0.0.1:0"}, log);
+    NetworkRuns runs;
+    runs.mbpoll = PollWithMbpollOverTcp(workspace, kPrograms, sensor, log, kPeriodMs, seconds);
+    runs.luxctl = PollWithLuxctl(workspace, sensor.SerialPath(), log, seconds);
+    runs.bare = PollBare(workspace, "mbap", sensor.Port(), log, seconds);
+    return runs;
 }
 
 // Launch to exit of each run of the program, in ms.
@@ -77,7 +134,9 @@ std::vector<double> WholeProcessMs(const Workspace& workspace, const std::vector
     return ms;
 }
 
-void AddPollRows(Table& table, const std::string& title, const PollRun& ours, const PollRun& peer)
+// With `bare`, a last row: the CPU per poll of the floor on the same line.
+void AddPollRows(Table& table, const std::string& title, const PollRun& ours, const PollRun& peer,
+                 const PollRun* bare = nullptr)
 {
     const double lowest = kPeriodMs * 0.998, highest = kPeriodMs * 1.002;
     table.Add(Section{title});
@@ -87,12 +146,16 @@ void AddPollRows(Table& table, const std::string& title, const PollRun& ours, co
     table.Add(Row{"lost", double(ours.period.lost()), double(peer.period.lost()), "", std::nullopt, 0});
     table.Add(Row{"CPU per poll (ms)", ours.cpuPerPollMs, peer.cpuPerPollMs, "<= the peer's",
                   ours.cpuPerPollMs <= peer.cpuPerPollMs, 3});
+    if (bare)
+        table.Add(
+            Row{"CPU per poll, a bare exchange (ms)", bare->cpuPerPollMs, peer.cpuPerPollMs, "", std::nullopt, 3});
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv); // for ser2net's QProcess
     const bool quick = argc == 2 && std::string(argv[1]) == "--quick";
     if (argc > 1 && !quick) {
         std::cerr << "usage: luxctl_bench [--quick]\n";
@@ -103,11 +166,19 @@ int main(int argc, char** argv)
         const Workspace workspace;
         Table table;
         for (const int baud : {0, kWireBaud}) {
-            const PollRun ours = PollWithLuxctl(workspace, baud, sizes.pollSeconds);
+            const PollRun ours = PollOnPty(workspace, baud, sizes.pollSeconds);
             const PollRun peer = PollWithMbpoll(workspace, kPrograms, baud, kPeriodMs, sizes.pollSeconds);
             AddPollRows(table, "luxctl poll every 50 ms beside mbpoll -l 50, " + (baud ? std::to_string(baud) + " baud" : "bare"),
                         ours, peer);
         }
+
+        // Through ser2net, then over Modbus TCP: mbpoll's run between luxctl's two.
+        const NetworkRuns throughSer2net = PollThroughSer2net(workspace, sizes.pollSeconds);
+        const NetworkRuns modbusTcp = PollOverModbusTcp(workspace, sizes.pollSeconds);
+        AddPollRows(table, "luxctl poll every 50 ms over tcp:// through ser2net to luxsim bare, beside mbpoll -m tcp",
+                    throughSer2net.luxctl, modbusTcp.mbpoll, &throughSer2net.bare);
+        AddPollRows(table, "luxctl poll every 50 ms over modbus-tcp:// to luxsim, beside mbpoll -m tcp -l 50",
+                    modbusTcp.luxctl, modbusTcp.mbpoll, &modbusTcp.bare);
 
         const std::string log = workspace.File("reads.log");
         const Simulator sensor(workspace, kPrograms, {}, kWireBaud, log);

@@ -4,11 +4,13 @@
 #include "instant_responder.h"
 #include "process_facts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -65,11 +67,20 @@ std::string Name(const std::string& what, int baud, int periodMs)
     return what + "-" + std::to_string(baud) + "-" + std::to_string(periodMs);
 }
 
-ChildProcess StartMbpoll(const Workspace& workspace, const Programs& programs, const std::string& device,
-                         int periodMs)
+// mbpoll reading holding register 0 of address 1 over `line` (its mode and
+// settings), `mode` being "-l PERIOD" or "-1", from `target`: a device or a host.
+std::vector<std::string> Mbpoll(const Programs& programs, const std::vector<std::string>& line,
+                                const std::vector<std::string>& mode, const std::string& target)
 {
-    return ChildProcess(MbpollCommand(programs, device, {"-l", std::to_string(periodMs)}), workspace.ErrorLog());
+    std::vector<std::string> command{programs.mbpoll};
+    command.insert(command.end(), line.begin(), line.end());
+    command.insert(command.end(), {"-a", "1", "-t", "4", "-0", "-r", "0", "-c", "1"});
+    command.insert(command.end(), mode.begin(), mode.end());
+    command.push_back(target);
+    return command;
 }
+
+std::vector<std::string> PollingMode(int periodMs) { return {"-l", std::to_string(periodMs)}; }
 
 struct MbpollRun {
     std::int64_t startNs;
@@ -78,11 +89,11 @@ struct MbpollRun {
     double rssKb;
 };
 
-MbpollRun RunMbpoll(const Workspace& workspace, const Programs& programs, const std::string& device, int periodMs,
-                    int seconds)
+// mbpoll started with `command`, polling every periodMs, for `seconds`.
+MbpollRun RunMbpoll(const Workspace& workspace, const std::vector<std::string>& command, int periodMs, int seconds)
 {
     const std::int64_t start = MonotonicNs();
-    ChildProcess mbpoll = StartMbpoll(workspace, programs, device, periodMs);
+    ChildProcess mbpoll(command, workspace.ErrorLog());
     mbpoll.DiscardOutputFor(seconds * 1000 + periodMs / 2);
     const double rss = double(StatusKb(std::to_string(mbpoll.Pid()), "VmRSS"));
     const std::int64_t stop = MonotonicNs();
@@ -103,29 +114,44 @@ PollRun FromMbpoll(const MbpollRun& run, const std::vector<std::int64_t>& reques
 PollRun ProcessPollRun(const std::vector<std::int64_t>& requests, int periodMs, std::int64_t startNs,
                        std::int64_t stopNs, std::int64_t cpuNs)
 {
-    PollRun result{MeasurePeriod(requests, Ms(periodMs), startNs, stopNs), {}};
-    result.cpuPerPollMs = requests.empty() ? 0 : double(cpuNs) / 1e6 / double(requests.size());
+    std::vector<std::int64_t> during;
+    std::ranges::copy_if(requests, std::back_inserter(during),
+                         [&](std::int64_t at) { return at >= startNs && at <= stopNs; });
+    PollRun result{MeasurePeriod(during, Ms(periodMs), startNs, stopNs), {}};
+    result.cpuPerPollMs = during.empty() ? 0 : double(cpuNs) / 1e6 / double(during.size());
     return result;
 }
 
 std::vector<std::string> MbpollCommand(const Programs& programs, const std::string& device,
                                        const std::vector<std::string>& mode)
 {
-    std::vector<std::string> command{programs.mbpoll, "-m", "rtu", "-b", "9600", "-d", "8", "-s", "1", "-P", "none",
-                                     "-a", "1", "-t", "4", "-0", "-r", "0", "-c", "1"};
-    command.insert(command.end(), mode.begin(), mode.end());
-    command.push_back(device);
-    return command;
+    return Mbpoll(programs, {"-m", "rtu", "-b", "9600", "-d", "8", "-s", "1", "-P", "none"}, mode, device);
 }
 
 Simulator::Simulator(const Workspace& workspace, const Programs& programs, const std::string& programDir, int baud,
                      const std::string& requestLog)
-    : process_(Arguments(programs, programDir, baud, requestLog), workspace.ErrorLog())
+    : Simulator(workspace, Arguments(programs, programDir, baud, requestLog))
+{
+}
+
+Simulator::Simulator(const Workspace& workspace, const Programs& programs, const Listening& listening,
+                     const std::string& requestLog)
+    : Simulator(workspace, {programs.luxsim, "--listen", listening.url, "--baud", "0", "--log-requests", requestLog})
+{
+}
+
+Simulator::Simulator(const Workspace& workspace, const std::vector<std::string>& arguments)
+    : process_(arguments, workspace.ErrorLog())
 {
     const std::optional<std::string> path = process_.ReadLine(kStartTimeoutMs);
     if (!path || path->empty())
         throw std::runtime_error("luxsim did not start; see " + workspace.ErrorLog());
     serialPath_ = *path;
+}
+
+int Simulator::Port() const
+{
+    return std::stoi(serialPath_.substr(serialPath_.rfind(':') + 1));
 }
 
 Simulator::~Simulator()
@@ -223,15 +249,26 @@ PollRun PollWithMbpoll(const Workspace& workspace, const Programs& programs, int
     std::optional<MbpollRun> run;
     {
         Simulator simulator(workspace, programs, dir, baud, log);
-        run = RunMbpoll(workspace, programs, simulator.SerialPath(), periodMs, seconds);
+        run = RunMbpoll(workspace, MbpollCommand(programs, simulator.SerialPath(), PollingMode(periodMs)), periodMs,
+                        seconds);
     }
     return FromMbpoll(*run, ReadRequestLog(log), periodMs);
+}
+
+PollRun PollWithMbpollOverTcp(const Workspace& workspace, const Programs& programs, const Simulator& simulator,
+                              const std::string& requestLog, int periodMs, int seconds)
+{
+    const std::vector<std::string> tcp{"-m", "tcp", "-p", std::to_string(simulator.Port())};
+    const MbpollRun run = RunMbpoll(workspace, Mbpoll(programs, tcp, PollingMode(periodMs), "127.0.0.1"), periodMs,
+                                    seconds);
+    return FromMbpoll(run, ReadRequestLog(requestLog), periodMs);
 }
 
 PollRun PollResponderWithMbpoll(const Workspace& workspace, const Programs& programs, int periodMs, int seconds)
 {
     InstantResponder responder;
-    const MbpollRun run = RunMbpoll(workspace, programs, responder.SerialPath(), periodMs, seconds);
+    const MbpollRun run =
+        RunMbpoll(workspace, MbpollCommand(programs, responder.SerialPath(), PollingMode(periodMs)), periodMs, seconds);
     return FromMbpoll(run, responder.RequestTimes(), periodMs);
 }
 

@@ -56,18 +56,29 @@ private:
 };
 
 // luxsim on a pseudo-terminal of its own, linked into a program directory as
-// the port comm.set chooses (with no directory, not linked anywhere).
+// the port comm.set chooses (with no directory, not linked anywhere); or
+// listening on a TCP port, with wire emulation off.
 class Simulator {
 public:
     Simulator(const Workspace& workspace, const Programs& programs, const std::string& programDir, int baud,
               const std::string& requestLog = {});
+    // `url` as luxsim's --listen takes it: modbus-tcp://127.0.0.1:0 picks a free port.
+    struct Listening {
+        std::string url;
+    };
+    Simulator(const Workspace& workspace, const Programs& programs, const Listening& listening,
+              const std::string& requestLog);
     ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
+    // The serial side of its terminal, or the URL it listens on.
     const std::string& SerialPath() const { return serialPath_; }
+    // The port of the URL it listens on.
+    int Port() const;
 
 private:
+    Simulator(const Workspace& workspace, const std::vector<std::string>& arguments);
     static std::vector<std::string> Arguments(const Programs& programs, const std::string& programDir, int baud,
                                               const std::string& requestLog);
 
@@ -112,8 +123,13 @@ struct StartupRun {
 PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds,
                        const std::vector<std::string>& environment = {});
 PollRun PollWithMbpoll(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds);
+// mbpoll -m tcp polling a simulator that listens as a Modbus TCP device and
+// logs its requests to requestLog.
+PollRun PollWithMbpollOverTcp(const Workspace& workspace, const Programs& programs, const Simulator& simulator,
+                              const std::string& requestLog, int periodMs, int seconds);
 // The figures of a polling process run from startNs to stopNs: the period of
-// the requests the sensor logged, and its CPU time per request.
+// the requests the sensor logged in that time (a sensor may serve several
+// runs in turn), and its CPU time per request.
 PollRun ProcessPollRun(const std::vector<std::int64_t>& requests, int periodMs, std::int64_t startNs,
                        std::int64_t stopNs, std::int64_t cpuNs);
 // mbpoll reading holding register 0 of address 1 on device at the line
