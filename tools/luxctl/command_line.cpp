@@ -205,7 +205,8 @@ QString OptionsHelp(const Options& options)
 QString ProgramHelp()
 {
     QString text = QStringLiteral("Usage: luxctl COMMAND [OPTION]... [ARG]...\n"
-                                  "Read, log and configure Modbus-RTU illuminance sensors on a serial line or over the network.\n\n"
+                                  "Read, log and configure Modbus-RTU illuminance sensors on a serial line\n"
+                                  "or over the network.\n\n"
                                   "Commands:\n");
     for (const Command& command : kCommands)
         text += QStringLiteral("  %1 %2\n").arg(QLatin1String(command.name), -7).arg(QLatin1String(command.summary));
