@@ -259,10 +259,14 @@ int RunPoll(const Invocation& invocation)
             break;
         }
         line.reopenIfDue(); // the next tick polls once it is open
-        const QString status = StatusText(reading, tally, lastTick - start, line, publisher.get(), log);
-        if (live)
-            std::fprintf(stderr, "\r\033[K%s", qPrintable(status));
-        notifier.status(status);
+        const bool statusDue = notifier.statusDue();
+        if (live || statusDue) { // built only for whoever shows it
+            const QString status = StatusText(reading, tally, lastTick - start, line, publisher.get(), log);
+            if (live)
+                std::fprintf(stderr, "\r\033[K%s", qPrintable(status));
+            if (statusDue)
+                notifier.status(status);
+        }
     }
     notifier.stopping();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -8,7 +8,7 @@ constexpr std::chrono::seconds kStatusEvery{1};
 
 } // namespace
 
-ServiceNotifier::ServiceNotifier()
+ServiceNotifier::ServiceNotifier() : managed_(qEnvironmentVariableIsSet("NOTIFY_SOCKET"))
 {
     std::uint64_t watchdog = 0;
     if (sd_watchdog_enabled(0, &watchdog) > 0 && watchdog > 0) {
@@ -30,11 +30,10 @@ void ServiceNotifier::alive()
     nextAlive_ = now + watchdogHalf_;
 }
 
-void ServiceNotifier::status(const QString& text, bool now)
+bool ServiceNotifier::statusDue() const { return managed_ && Clock::now() >= nextStatus_; }
+
+void ServiceNotifier::status(const QString& text)
 {
-    const Clock::time_point at = Clock::now();
-    if (!now && at < nextStatus_)
-        return;
-    nextStatus_ = at + kStatusEvery;
+    nextStatus_ = Clock::now() + kStatusEvery;
     sd_notify(0, ("STATUS=" + text.toUtf8()).constData());
 }

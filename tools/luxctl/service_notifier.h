@@ -22,10 +22,13 @@ public:
     // When alive() must be called next; far in the future without a watchdog.
     Clock::time_point nextAlive() const { return nextAlive_; }
 
-    // STATUS=, at most once a second unless `now`.
-    void status(const QString& text, bool now = false);
+    // Whether a status is due: under a service manager, once a second.
+    bool statusDue() const;
+    // STATUS=, to be sent when statusDue().
+    void status(const QString& text);
 
 private:
+    bool managed_ = false; // a service manager listens
     std::chrono::microseconds watchdogHalf_{};
     Clock::time_point nextAlive_ = Clock::time_point::max();
     Clock::time_point nextStatus_{};

@@ -65,7 +65,7 @@ private:
     {
         nextTry_ = Clock::now() + kRetry;
         try {
-            connection_ = std::make_unique<TcpConnection>(server_.host, server_.port, connectTimeout_);
+            connection_ = std::make_unique<TcpConnection>(server_, connectTimeout_);
         } catch (const Failure& failure) {
             if (!down_ && !StopAsked())
                 Say(WithoutStop(failure.sentence) + QStringLiteral("; trying again every second."));

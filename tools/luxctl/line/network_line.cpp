@@ -1,7 +1,7 @@
 #include "luxctl/line/network_line.h"
 
 NetworkLine::NetworkLine(const LineAddress& address, const LineOptions& options)
-    : connection_(address.host, address.port, options.timeout), baud_(options.baud), verbose_(options.verbose)
+    : connection_(address, options.timeout), baud_(options.baud), verbose_(options.verbose)
 {
 }
 

@@ -59,16 +59,15 @@ int ConnectWithin(int fd, const addrinfo& address, TcpConnection::Clock::time_po
 
 } // namespace
 
-TcpConnection::TcpConnection(const QString& host, quint16 port, std::chrono::milliseconds timeout)
-    : peer_(host.contains(u':') ? QStringLiteral("[%1]:%2").arg(host).arg(port) : QStringLiteral("%1:%2").arg(host).arg(port))
+TcpConnection::TcpConnection(const LineAddress& address, std::chrono::milliseconds timeout) : peer_(address.text())
 {
     const Clock::time_point deadline = Clock::now() + timeout;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const QByteArray service = QByteArray::number(port);
-    if (const int code = getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &found); code != 0)
+    const QByteArray service = QByteArray::number(address.port);
+    if (const int code = getaddrinfo(address.host.toUtf8().constData(), service.constData(), &hints, &found); code != 0)
         throw Failure{kPortFailure, QStringLiteral("cannot find the host %1 (%2); check the name in --port.")
                                         .arg(peer_, InSentence(gai_strerror(code)))};
     int error = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "luxctl/line/line_address.h"
+
 #include <QString>
 
 #include <chrono>
@@ -15,7 +17,8 @@ class TcpConnection {
 public:
     using Clock = std::chrono::steady_clock;
 
-    TcpConnection(const QString& host, quint16 port, std::chrono::milliseconds timeout);
+    // `address`: one of the network kinds.
+    TcpConnection(const LineAddress& address, std::chrono::milliseconds timeout);
     ~TcpConnection();
     TcpConnection(const TcpConnection&) = delete;
     TcpConnection& operator=(const TcpConnection&) = delete;
