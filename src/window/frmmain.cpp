@@ -1,6 +1,7 @@
 #include "window/frmmain.h"
 
 #include "window/layout/branding.h"
+#include "window/layout/read_only_text_view.h"
 #include "window/layout/selection_combo.h"
 #include "window/layout/window_fonts.h"
 #include "window/layout/window_layout.h"
@@ -10,7 +11,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 

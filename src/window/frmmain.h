@@ -16,8 +16,8 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+class ReadOnlyTextView;
 class SelectionCombo;
 
 // The one window: every control, the serial control MSComm1, the timer
@@ -119,7 +119,7 @@ private:
     std::array<QLineEdit*, 2> txtSetID{};
     QLineEdit* txtTimerSet = nullptr;
     QLineEdit* txtCommand = nullptr;
-    QPlainTextEdit* txtState = nullptr;
+    ReadOnlyTextView* txtState = nullptr;
     SelectionCombo* Combo1 = nullptr;
     SelectionCombo* Combo2 = nullptr;
     QLabel* imgNotConnected = nullptr;

@@ -3,27 +3,12 @@
 // Replies are not checked: the operator sees what the line carried.
 #include "protocol/hex_text.h"
 #include "window/frmmain.h"
+#include "window/layout/read_only_text_view.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QTextCursor>
 
 #include <limits>
 #include <utility>
-
-namespace {
-
-// The whole text replaced in place, as setPlainText would, at two thirds of
-// its cost: setPlainText also rebuilds the document and scrolls to its cursor.
-// The box keeps no undo steps, so none pile up.
-void ReplaceText(QPlainTextEdit* box, const QString& text)
-{
-    QTextCursor everything(box->document());
-    everything.select(QTextCursor::Document);
-    everything.insertText(text);
-}
-
-} // namespace
 
 void frmMain::HandleCommEvent()
 {
@@ -41,7 +26,7 @@ void frmMain::HandleCommEvent()
 
 void frmMain::ReceiveReply(Reply reply)
 {
-    ReplaceText(txtState, QString::fromStdString(modbus::ReplyText(reply)));
+    txtState->setPlainText(QString::fromStdString(modbus::ReplyText(reply)));
 
     // Kinds without a row (none yet, a parameter write) have no reply step.
     static constexpr std::pair<std::int16_t, void (frmMain::*)(Reply)> kReplySteps[] = {

@@ -6,6 +6,7 @@
 #include "processes.h"
 
 #include "window/frmmain.h"
+#include "window/layout/read_only_text_view.h"
 #include "window/layout/selection_combo.h"
 #include "window/message_box.h"
 
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -92,7 +92,7 @@ inline QString TextOf(frmMain& window, const QString& name)
     QObject* control = window.findChild<QObject*>(name);
     if (auto* box = qobject_cast<QLineEdit*>(control))
         return box->text();
-    if (auto* box = qobject_cast<QPlainTextEdit*>(control))
+    if (auto* box = qobject_cast<ReadOnlyTextView*>(control))
         return box->toPlainText();
     if (auto* label = qobject_cast<QLabel*>(control))
         return label->text();

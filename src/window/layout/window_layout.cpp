@@ -4,13 +4,13 @@
 
 #include "window/layout/line_control.h"
 #include "window/layout/panel_box.h"
+#include "window/layout/read_only_text_view.h"
 #include "window/layout/selection_combo.h"
 #include "window/layout/text_box_style.h"
 #include "window/layout/window_fonts.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace layout {
@@ -148,9 +148,9 @@ QWidget* Create(const Control& c, QWidget* parent)
         return box;
     }
     case MultiLineTextBox: {
-        auto* box = new QPlainTextEdit(text, parent);
+        auto* box = new ReadOnlyTextView(parent);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        box->setUndoRedoEnabled(false); // its text is only ever set whole
+        box->setPlainText(text);
         return box;
     }
     case Button:

@@ -24,7 +24,7 @@ struct LinkedWindow : OpenWindow {
     void markHexBoxes()
     {
         SetText(*window, "txtCommand", kUntouched);
-        Control<QPlainTextEdit>(*window, "txtState")->setPlainText(kUntouched);
+        Control<ReadOnlyTextView>(*window, "txtState")->setPlainText(kUntouched);
     }
     static inline const QString kUntouched = QStringLiteral("untouched");
 
