@@ -1,6 +1,7 @@
 #include "window/frmmain.h"
 
 #include "window/layout/branding.h"
+#include "window/layout/changing_label.h"
 #include "window/layout/read_only_text_view.h"
 #include "window/layout/selection_combo.h"
 #include "window/layout/window_fonts.h"

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 
+class ChangingLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -125,7 +126,7 @@ private:
     QLabel* imgNotConnected = nullptr;
     QLabel* ImgYellow = nullptr;
     QLabel* imgConnected = nullptr;
-    QLabel* lblErrCounter = nullptr;
-    QLabel* lblCounter = nullptr;
+    ChangingLabel* lblErrCounter = nullptr;
+    ChangingLabel* lblCounter = nullptr;
     std::array<QLineEdit*, 5> txtsetValue{};
 };

@@ -3,9 +3,9 @@
 // Replies are not checked: the operator sees what the line carried.
 #include "protocol/hex_text.h"
 #include "window/frmmain.h"
+#include "window/layout/changing_label.h"
 #include "window/layout/read_only_text_view.h"
 
-#include <QLabel>
 
 #include <limits>
 #include <utility>

@@ -6,6 +6,7 @@
 #include "processes.h"
 
 #include "window/frmmain.h"
+#include "window/layout/changing_label.h"
 #include "window/layout/read_only_text_view.h"
 #include "window/layout/selection_combo.h"
 #include "window/message_box.h"
@@ -95,6 +96,8 @@ inline QString TextOf(frmMain& window, const QString& name)
     if (auto* box = qobject_cast<ReadOnlyTextView*>(control))
         return box->toPlainText();
     if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* label = qobject_cast<ChangingLabel*>(control))
         return label->text();
     if (auto* combo = qobject_cast<QComboBox*>(control))
         return combo->currentText();

@@ -16,7 +16,7 @@ enum Style : unsigned {
     Red = 1u << 1,
     Hidden = 1u << 2,  // shown later by the program
     Sunken = 1u << 3,  // a picture box with a border
-    Opaque = 1u << 4,  // a label that fills its own grey: it changes often
+    Opaque = 1u << 4,  // a label that changes often: it fills its own grey and repaints only its text
 };
 
 struct Control {

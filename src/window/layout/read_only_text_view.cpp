@@ -1,5 +1,6 @@
 #include "window/layout/read_only_text_view.h"
 
+#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -82,12 +83,13 @@ QPointF ReadOnlyTextView::Offset() const
 
 QRect ReadOnlyTextView::LinesRect() const
 {
-    QRectF lines;
-    for (int i = 0; i < layout_.lineCount(); ++i) {
-        const QTextLine line = layout_.lineAt(i);
-        lines |= QRectF(0, line.y(), line.naturalTextRect().right() + fontMetrics().maxWidth(), line.height());
-    }
-    return lines.translated(Offset()).toAlignedRect().adjusted(0, -1, 0, 1);
+    QRectF covered;
+    for (int i = 0; i < layout_.lineCount(); ++i)
+        covered |= layout_.lineAt(i).naturalTextRect();
+    for (const QGlyphRun& run : layout_.glyphRuns())
+        covered |= run.boundingRect();
+    // A pixel more on every side for the glyphs' smoothed edges.
+    return covered.translated(Offset()).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void ReadOnlyTextView::paintEvent(QPaintEvent* event)

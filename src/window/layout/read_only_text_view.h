@@ -31,8 +31,7 @@ private:
     // Where the lines are drawn from: the top margin while the first line is at
     // the top, else the top line scrolled to the viewport's top edge.
     QPointF Offset() const;
-    // What the lines cover in the viewport, with room for glyphs that reach
-    // past their advance.
+    // What the lines cover in the viewport, their glyphs' ink included.
     QRect LinesRect() const;
 
     QTextLayout layout_;

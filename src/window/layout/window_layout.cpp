@@ -2,6 +2,7 @@
 
 #include "window/layout/control_table.h"
 
+#include "window/layout/changing_label.h"
 #include "window/layout/line_control.h"
 #include "window/layout/panel_box.h"
 #include "window/layout/read_only_text_view.h"
@@ -138,6 +139,11 @@ QWidget* Create(const Control& c, QWidget* parent)
         return box;
     }
     case Label: {
+        if (c.style & Opaque) {
+            auto* label = new ChangingLabel(text, parent);
+            label->setAlignment(alignment);
+            return label;
+        }
         auto* label = new QLabel(text, parent);
         label->setAlignment(alignment);
         return label;

@@ -2,8 +2,8 @@
 #include "protocol/number_text.h"
 #include "window/field_text.h"
 #include "window/frmmain.h"
+#include "window/layout/changing_label.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 

@@ -78,7 +78,7 @@ private slots:
         BoxRecorder boxes;
         OpenWindow w;
         SetText(*w, "txtDataLength", "abc"); // each tick puts "1" back
-        Control<QLabel>(*w, "lblCounter")->setText("65535");
+        Control<ChangingLabel>(*w, "lblCounter")->setText("65535");
         w.window->CycleTick();
         QCOMPARE(TextOf(*w, "lblCounter"), QStringLiteral("65536"));
         QCOMPARE(TextOf(*w, "txtDataLength"), QStringLiteral("1"));
@@ -97,7 +97,7 @@ private slots:
         QVERIFY(!w.window->State().PortOk);
 
         SetText(*w, "txtDataLength", "");
-        Control<QLabel>(*w, "lblCounter")->setText("70000");
+        Control<ChangingLabel>(*w, "lblCounter")->setText("70000");
         w.window->CycleTick();
         QCOMPARE(TextOf(*w, "txtDataLength"), QStringLiteral("1"));
         QCOMPARE(TextOf(*w, "lblCounter"), QStringLiteral("0"));

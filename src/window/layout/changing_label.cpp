@@ -1,0 +1,89 @@
+#include "window/layout/changing_label.h"
+
+#include <QGlyphRun>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextLine>
+
+ChangingLabel::ChangingLabel(const QString& text, QWidget* parent) : QWidget(parent)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout_.setTextOption(option);
+    layout_.setCacheEnabled(true); // shaped once, drawn at every paint
+    layout_.setText(text);
+    Layout();
+}
+
+void ChangingLabel::setText(const QString& text)
+{
+    if (text == layout_.text())
+        return;
+    const QRect before = TextRect();
+    layout_.setText(text);
+    Layout();
+    update(before.united(TextRect()));
+}
+
+void ChangingLabel::setAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment;
+    Layout();
+    update();
+}
+
+void ChangingLabel::Layout()
+{
+    layout_.setFont(font());
+    layout_.beginLayout();
+    QTextLine line = layout_.createLine();
+    line.setLineWidth(width());
+    layout_.endLayout();
+
+    // As a label places one line of plain text in its rectangle.
+    const qreal advance = line.horizontalAdvance();
+    const qreal height = line.ascent() + line.descent();
+    qreal x = 0;
+    if (alignment_ & Qt::AlignRight)
+        x = width() - advance;
+    else if (alignment_ & Qt::AlignHCenter)
+        x = (width() - advance) / 2;
+    qreal y = 0;
+    if (alignment_ & Qt::AlignBottom)
+        y = this->height() - height;
+    else if (alignment_ & Qt::AlignVCenter)
+        y = (this->height() - height) / 2;
+    origin_ = QPointF(x, y);
+}
+
+QRect ChangingLabel::TextRect() const
+{
+    const QTextLine line = layout_.lineAt(0);
+    QRectF covered(0, 0, line.horizontalAdvance(), line.height());
+    for (const QGlyphRun& run : layout_.glyphRuns())
+        covered |= run.boundingRect();
+    // A pixel more on every side for the glyphs' smoothed edges.
+    return covered.translated(origin_).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void ChangingLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    layout_.draw(&painter, origin_);
+}
+
+void ChangingLabel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        Layout();
+        update();
+    }
+}
+
+void ChangingLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Layout();
+}
