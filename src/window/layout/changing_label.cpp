@@ -1,9 +1,10 @@
 #include "window/layout/changing_label.h"
 
-#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLine>
+
+#include <algorithm>
 
 ChangingLabel::ChangingLabel(const QString& text, QWidget* parent) : QWidget(parent)
 {
@@ -58,12 +59,14 @@ void ChangingLabel::Layout()
 
 QRect ChangingLabel::TextRect() const
 {
-    const QTextLine line = layout_.lineAt(0);
-    QRectF covered(0, 0, line.horizontalAdvance(), line.height());
-    for (const QGlyphRun& run : layout_.glyphRuns())
-        covered |= run.boundingRect();
-    // A pixel more on every side for the glyphs' smoothed edges.
-    return covered.translated(origin_).toAlignedRect().adjusted(-1, -1, 1, 1);
+    // Glyphs may reach past their advance by the font's largest bearings; a
+    // pixel more for their smoothed edges. All of the label's height: it is
+    // one line.
+    const QFontMetricsF metrics(font());
+    const qreal advance = layout_.lineAt(0).horizontalAdvance();
+    const qreal left = origin_.x() + std::min(0.0, metrics.minLeftBearing()) - 1;
+    const qreal right = origin_.x() + advance - std::min(0.0, metrics.minRightBearing()) + 1;
+    return QRectF(left, 0, right - left, height()).toAlignedRect();
 }
 
 void ChangingLabel::paintEvent(QPaintEvent*)

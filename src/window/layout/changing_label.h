@@ -24,7 +24,7 @@ protected:
 
 private:
     void Layout();
-    // Where the text lies, its glyphs' ink included.
+    // Where the text's glyphs may lie.
     QRect TextRect() const;
 
     QTextLayout layout_;

@@ -1,11 +1,11 @@
 #include "window/layout/read_only_text_view.h"
 
-#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLine>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -83,13 +83,15 @@ QPointF ReadOnlyTextView::Offset() const
 
 QRect ReadOnlyTextView::LinesRect() const
 {
-    QRectF covered;
+    QRectF lines;
     for (int i = 0; i < layout_.lineCount(); ++i)
-        covered |= layout_.lineAt(i).naturalTextRect();
-    for (const QGlyphRun& run : layout_.glyphRuns())
-        covered |= run.boundingRect();
-    // A pixel more on every side for the glyphs' smoothed edges.
-    return covered.translated(Offset()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        lines |= layout_.lineAt(i).naturalTextRect();
+    // Glyphs may reach past their advance by the font's largest bearings; a
+    // pixel more on every side for their smoothed edges.
+    const QFontMetricsF metrics(font());
+    const qreal left = std::min(0.0, metrics.minLeftBearing()) - 1;
+    const qreal right = -std::min(0.0, metrics.minRightBearing()) + 1;
+    return lines.translated(Offset()).adjusted(left, -1, right, 1).toAlignedRect();
 }
 
 void ReadOnlyTextView::paintEvent(QPaintEvent* event)

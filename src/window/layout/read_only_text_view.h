@@ -31,7 +31,7 @@ private:
     // Where the lines are drawn from: the top margin while the first line is at
     // the top, else the top line scrolled to the viewport's top edge.
     QPointF Offset() const;
-    // What the lines cover in the viewport, their glyphs' ink included.
+    // Where the lines' glyphs may lie in the viewport.
     QRect LinesRect() const;
 
     QTextLayout layout_;

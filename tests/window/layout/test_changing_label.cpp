@@ -57,7 +57,7 @@ private slots:
         ChangingLabel changing(before);
         label.setAlignment(Qt::Alignment(alignment));
         changing.setAlignment(Qt::Alignment(alignment));
-        for (QWidget* each : {static_cast<QWidget*>(&label), static_cast<QWidget*>(&changing)}) {
+        for (QWidget* each : std::initializer_list<QWidget*>{&label, &changing}) {
             LikeTheWindow(*each);
             each->show();
             QVERIFY(QTest::qWaitForWindowExposed(each));

@@ -65,7 +65,7 @@ private slots:
 
         QPlainTextEdit edit;
         ReadOnlyTextView view;
-        for (QAbstractScrollArea* box : {static_cast<QAbstractScrollArea*>(&edit), static_cast<QAbstractScrollArea*>(&view)}) {
+        for (QAbstractScrollArea* box : std::initializer_list<QAbstractScrollArea*>{&edit, &view}) {
             LikeTheWindow(*box);
             box->show();
             QVERIFY(QTest::qWaitForWindowExposed(box));
