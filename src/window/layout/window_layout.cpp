@@ -4,6 +4,7 @@
 
 #include "window/layout/line_control.h"
 #include "window/layout/panel_box.h"
+#include "window/layout/resource_png.h"
 #include "window/layout/selection_combo.h"
 #include "window/layout/text_box_style.h"
 #include "window/layout/window_fonts.h"
@@ -163,7 +164,7 @@ QWidget* Create(const Control& c, QWidget* parent)
     }
     case Image: {
         auto* image = new QLabel(parent);
-        image->setPixmap(QPixmap(text));
+        image->setPixmap(ResourcePng(text));
         image->setScaledContents(true);
         return image;
     }
