@@ -3,6 +3,7 @@
 #include "window/layout/branding.h"
 #include "window/layout/changing_label.h"
 #include "window/layout/read_only_text_view.h"
+#include "window/layout/resource_png.h"
 #include "window/layout/selection_combo.h"
 #include "window/layout/window_fonts.h"
 #include "window/layout/window_layout.h"
@@ -33,7 +34,7 @@ frmMain::frmMain(const QString& programDirectory, QWidget* parent)
     LoadResources();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(branding::WindowCaption());
-    setWindowIcon(QIcon(QStringLiteral(":/icon/luxtool.png")));
+    setWindowIcon(QIcon(ResourcePng(QStringLiteral(":/icon/luxtool.png"))));
     setFont(WindowFont(layout::Font::Window));
     setPalette(layout::Grey(palette()));
     setAutoFillBackground(true);

@@ -16,19 +16,20 @@ const QStringList kTitlingFamilies = QStringList{QStringLiteral("Perpetua Titlin
                                                  QStringLiteral("Trajan Pro"), QStringLiteral("Cinzel")}
     + kSongFamilies;
 
-// The families of the list that are installed, in its order; all of them when
-// none is. Qt looks the families of a font up in turn, and for a first one
-// that is missing it asks fontconfig for its substitutes and keeps them for
-// glyphs the font lacks: a tenth of the work to the first frame. The missing
-// ones would be passed over anyway, so the faces chosen stay the same.
+// The first family of the list that is installed; the whole list when none
+// is. Qt would look the families up in turn, asking fontconfig for the
+// substitutes of each missing one (a tenth of the work to the first frame),
+// and the first installed one gives every glyph the window shows. With the
+// rest of the list given, Qt would also ask fontconfig for the fallbacks of
+// each font as it loads it (another twentieth); given one family, it asks
+// only when a text needs a glyph the face lacks.
 QStringList Installed(const QStringList& families)
 {
     static const QStringList installed = QFontDatabase::families();
-    QStringList found;
     for (const QString& family : families)
         if (installed.contains(family, Qt::CaseInsensitive))
-            found.append(family);
-    return found.isEmpty() ? families : found;
+            return {family};
+    return families;
 }
 
 QFont Make(const QStringList& families, double points, QFont::Weight weight)

@@ -6,6 +6,7 @@
 #include "window/layout/line_control.h"
 #include "window/layout/panel_box.h"
 #include "window/layout/read_only_text_view.h"
+#include "window/layout/resource_png.h"
 #include "window/layout/selection_combo.h"
 #include "window/layout/text_box_style.h"
 #include "window/layout/window_fonts.h"
@@ -169,7 +170,7 @@ QWidget* Create(const Control& c, QWidget* parent)
     }
     case Image: {
         auto* image = new QLabel(parent);
-        image->setPixmap(QPixmap(text));
+        image->setPixmap(ResourcePng(text));
         image->setScaledContents(true);
         return image;
     }
