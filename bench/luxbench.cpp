@@ -157,6 +157,8 @@ struct Benchmark {
         table.Add(Row{"p99, up to the text set (before the paint)", Percentile(ours.handledMs, 0.99), {}, {}, {}, 3});
         table.Add(Row{"p50, the line alone (no window)", Percentile(lineMs, 0.5), {}, {}, {}, 3});
         table.Add(Row{"p99, the line alone (no window)", Percentile(lineMs, 0.99), {}, {}, {}, 3});
+        const double ownShare = p99 - Percentile(lineMs, 0.99);
+        table.Add(Row{"the window's own share: p99 minus the line alone's", ownShare, {}, "<= 0.25", ownShare <= 0.25, 3});
         table.Add(Row{"presses without a reply", double(ours.lost), {}, "0", ours.lost == 0, 0});
     }
 
@@ -304,14 +306,17 @@ struct Benchmark {
         const std::string each = std::to_string(scale.streamSeconds) + " s";
         XScreen& x = Screen();
         parts.Step("the window polling under Xvfb, " + each);
-        const PollRun window = PollWithWindow(workspace, programs, 0, kFastPeriodMs, scale.streamSeconds,
-                                              XEnvironment(workspace, x));
+        std::vector<std::string> environment = XEnvironment(workspace, x);
+        environment.push_back(kXServerPid + "=" + std::to_string(x.ServerPid()));
+        const PollRun window = PollWithWindow(workspace, programs, 0, kFastPeriodMs, scale.streamSeconds, environment);
         std::map<std::string, double> terminals;
+        std::map<std::string, double> xServer; // its CPU while each terminal showed the replies
         std::map<std::string, int> unread;
         for (const SerialTerminal& terminal : SerialTerminals()) {
             parts.Step(std::string(terminal.name) + " in its hex display, " + each);
             const HexStreamRun run = HexStream(workspace, programs, x, terminal, scale.streamSeconds);
             terminals[terminal.name] = run.cpuPerReplyMs;
+            xServer[terminal.name] = run.xServerCpuPerReplyMs;
             unread[terminal.name] = run.unread;
             if (!run.picture.empty())
                 std::cerr << "luxbench: " << terminal.name << " as it showed the replies: "
@@ -325,6 +330,9 @@ struct Benchmark {
             table.Add(Row{"against " + name + " in its hex display", ours, ms, {}, {}, 3});
         table.Add(Row{"against the cheaper terminal, " + cheaper, ours, cheaperMs, "ratio <= 0.5",
                       ours <= 0.5 * cheaperMs, 3});
+        // Not in the goal: what the X server does with the pixels each program sends it.
+        for (const auto& [name, ms] : xServer)
+            table.Add(Row{"Xvfb's CPU per reply, against " + name, window.xServerCpuPerPollMs, ms, {}, {}, 3});
         for (const auto& [name, bytes] : unread)
             table.Add(Row{"bytes " + name + " left unread", double(bytes), {}, "0", bytes == 0, 0});
     }

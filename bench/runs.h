@@ -13,6 +13,9 @@
 
 namespace bench {
 
+// The variable that hands the window driver the pid of the X server it draws on.
+inline const std::string kXServerPid = "LUXBENCH_X_SERVER_PID";
+
 struct Programs {
     std::string luxsim;
     std::string window;      // the window driven in-process
@@ -93,7 +96,8 @@ struct PollRun {
     PeriodFigures period; // of the requests, as the sensor heard them
     PeriodFigures ticks;  // of the window's timer ticks; the peer has none
     double cpuPerPollMs = 0;
-    double rssKb = 0; // at the end of the run
+    double xServerCpuPerPollMs = 0; // the X server's, when the window drew on one
+    double rssKb = 0;               // at the end of the run
 };
 
 struct LatencyRun {
@@ -122,7 +126,8 @@ struct StartupRun {
 };
 
 // The window polls the simulator at `baud` (0: no line emulation); offscreen
-// unless environment ("NAME=value" entries) chooses another platform.
+// unless environment ("NAME=value" entries) chooses another platform. With
+// kXServerPid=PID among them, the CPU of that X server over the same time.
 PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds,
                        const std::vector<std::string>& environment = {});
 PollRun PollWithMbpoll(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds);

@@ -7,6 +7,7 @@
 // simulator.
 #include "offscreen.h"
 #include "process_facts.h"
+#include "runs.h"
 #include "window_harness.h"
 
 #include <QApplication>
@@ -67,6 +68,8 @@ void Poll(frmMain& window, int periodMs, int seconds)
 {
     const TickStamps ticks(window.CycleTimer());
     SetText(window, "txtTimerSet", QString::number(periodMs));
+    const std::string xServer = qEnvironmentVariable(bench::kXServerPid.c_str()).toStdString();
+    const std::int64_t xServerBefore = xServer.empty() ? 0 : bench::ProcessCpuNs(xServer);
     const std::int64_t cpuBefore = bench::ProcessCpuNs();
     const std::int64_t start = MonotonicNs();
     Click(window, "cmdOneM");
@@ -76,6 +79,8 @@ void Poll(frmMain& window, int periodMs, int seconds)
     Click(window, "cmdStopOnce");
     const std::int64_t stop = MonotonicNs();
     Print("cpu_ns", bench::ProcessCpuNs() - cpuBefore);
+    if (!xServer.empty())
+        Print("x_server_cpu_ns", bench::ProcessCpuNs(xServer) - xServerBefore);
     Print("start_ns", start);
     Print("stop_ns", stop);
     Print("polls", TextOf(window, "lblCounter").toLongLong() - 1);

@@ -201,9 +201,12 @@ HexStreamRun HexStream(const Workspace& workspace, const Programs& programs, XSc
 
     HexStreamRun run;
     run.replies = seconds * 1000 / kReplyPeriodMs;
+    const std::string xServer = std::to_string(screen.ServerPid());
+    const std::int64_t xServerBefore = ProcessCpuNs(xServer);
     const std::int64_t before = ProcessCpuNs(std::to_string(pid));
     Feed(line.Master(), run.replies);
     const std::int64_t after = ProcessCpuNs(std::to_string(pid));
+    run.xServerCpuPerReplyMs = double(ProcessCpuNs(xServer) - xServerBefore) / 1e6 / run.replies;
     run.unread = line.UnreadBySerialSide();
     // What the terminal showed, for a look that its hex display was on.
     run.picture = "luxbench-" + std::string(terminal.name) + "-hex.ppm";

@@ -38,7 +38,8 @@ SettledStartups SettledStartupsUnderX(const Workspace& workspace, const Programs
                                       int launches, int width, int height);
 
 struct HexStreamRun {
-    double cpuPerReplyMs = 0; // user + system, idle time included
+    double cpuPerReplyMs = 0;        // user + system, idle time included
+    double xServerCpuPerReplyMs = 0; // the X server's over the same time
     int replies = 0;
     int unread = 0;      // bytes the terminal left on the line
     std::string picture; // what it showed at the end, as a file here; empty if none

@@ -24,6 +24,8 @@ public:
 
     // For DISPLAY.
     const std::string& Display() const { return display_; }
+    // The X server's, for the CPU it spends drawing what the programs send it.
+    pid_t ServerPid() const { return server_.Pid(); }
 
     // Forgets the windows mapped so far; called before a program is launched.
     void Forget();
