@@ -1,9 +1,12 @@
 // The read-only text view against the plain text edit it stands in for: the
-// same pixels for the texts the window shows, wrapped, scrolled and emptied.
+// same pixels for the texts the window shows, wrapped, scrolled, emptied and
+// selected.
 #include "window/layout/read_only_text_view.h"
 #include "window/layout/window_fonts.h"
 #include "window/layout/window_layout.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -90,6 +93,44 @@ private slots:
         QCOMPARE(view.verticalScrollBar()->maximum(), edit.verticalScrollBar()->maximum());
         QCOMPARE(view.verticalScrollBar()->pageStep(), edit.verticalScrollBar()->pageStep());
         QCOMPARE(OnScreen(view), OnScreen(edit));
+    }
+
+    // Dragged across with the mouse, then copied: the same highlight as a
+    // read-only plain text edit shows, and the same text on the clipboard.
+    void selectsAndCopiesAsAPlainTextEdit_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+
+        QTest::newRow("forwards, within a line") << QPoint(30, 10) << QPoint(90, 12);
+        QTest::newRow("backwards, across lines") << QPoint(200, 26) << QPoint(60, 8);
+        QTest::newRow("from below the text") << QPoint(100, 48) << QPoint(300, 10);
+    }
+
+    void selectsAndCopiesAsAPlainTextEdit()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+
+        const QString text = Repeated(QStringLiteral(" 01 03 02 00 64 B9 AF"), 7); // two lines
+        QPlainTextEdit edit(text);
+        edit.setReadOnly(true);
+        ReadOnlyTextView view;
+        view.setPlainText(text);
+        for (QAbstractScrollArea* box : std::initializer_list<QAbstractScrollArea*>{&edit, &view}) {
+            LikeTheWindow(*box);
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QTest::mousePress(box->viewport(), Qt::LeftButton, {}, from);
+            QTest::mouseMove(box->viewport(), to);
+            QTest::mouseRelease(box->viewport(), Qt::LeftButton, {}, to);
+        }
+        QTest::qWait(kFrameMs);
+        QCOMPARE(OnScreen(view), OnScreen(edit));
+
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!edit.textCursor().selectedText().isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->text(), edit.textCursor().selectedText());
     }
 };
 
