@@ -158,7 +158,7 @@ struct Benchmark {
         table.Add(Row{"p50, the line alone (no window)", Percentile(lineMs, 0.5), {}, {}, {}, 3});
         table.Add(Row{"p99, the line alone (no window)", Percentile(lineMs, 0.99), {}, {}, {}, 3});
         const double ownShare = p99 - Percentile(lineMs, 0.99);
-        table.Add(Row{"the window's own share: p99 minus the line alone's", ownShare, {}, "<= 0.25", ownShare <= 0.25, 3});
+        table.Add(Row{"the window's own share (p99 - line alone)", ownShare, {}, "<= 0.25", ownShare <= 0.25, 3});
         table.Add(Row{"presses without a reply", double(ours.lost), {}, "0", ours.lost == 0, 0});
     }
 

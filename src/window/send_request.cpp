@@ -25,7 +25,14 @@ void frmMain::TakeChecksum(const modbus::Frame& frame)
 void frmMain::ShowCommand(const modbus::Frame& frame)
 {
     state_.CmdText = QString::fromStdString(modbus::CommandText(frame));
-    txtCommand->setText(state_.CmdText);
+    // Polling sends the same frame again and again. Setting the same text
+    // would lay it out anew for nothing, unless the operator has touched the
+    // box since: then setting it puts the cursor back at the end, drops the
+    // selection and the undo steps, as it always did.
+    const bool untouched = txtCommand->cursorPosition() == txtCommand->text().size()
+        && !txtCommand->hasSelectedText() && !txtCommand->isUndoAvailable() && !txtCommand->isRedoAvailable();
+    if (txtCommand->text() != state_.CmdText || !untouched)
+        txtCommand->setText(state_.CmdText);
 }
 
 bool frmMain::BeginRead()

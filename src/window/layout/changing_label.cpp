@@ -13,7 +13,17 @@ ChangingLabel::ChangingLabel(const QString& text, QWidget* parent) : QWidget(par
     layout_.setTextOption(option);
     layout_.setCacheEnabled(true); // shaped once, drawn at every paint
     layout_.setText(text);
+    TakeFont();
     Layout();
+}
+
+void ChangingLabel::TakeFont()
+{
+    layout_.setFont(font());
+    // Glyphs may reach past their advance by the font's largest bearings.
+    const QFontMetricsF metrics(font());
+    leftReach_ = -std::min(0.0, metrics.minLeftBearing());
+    rightReach_ = -std::min(0.0, metrics.minRightBearing());
 }
 
 void ChangingLabel::setText(const QString& text)
@@ -35,7 +45,6 @@ void ChangingLabel::setAlignment(Qt::Alignment alignment)
 
 void ChangingLabel::Layout()
 {
-    layout_.setFont(font());
     layout_.beginLayout();
     QTextLine line = layout_.createLine();
     line.setLineWidth(width());
@@ -59,13 +68,11 @@ void ChangingLabel::Layout()
 
 QRect ChangingLabel::TextRect() const
 {
-    // Glyphs may reach past their advance by the font's largest bearings; a
-    // pixel more for their smoothed edges. All of the label's height: it is
-    // one line.
-    const QFontMetricsF metrics(font());
+    // A pixel more for the glyphs' smoothed edges. All of the label's
+    // height: it is one line.
     const qreal advance = layout_.lineAt(0).horizontalAdvance();
-    const qreal left = origin_.x() + std::min(0.0, metrics.minLeftBearing()) - 1;
-    const qreal right = origin_.x() + advance - std::min(0.0, metrics.minRightBearing()) + 1;
+    const qreal left = origin_.x() - leftReach_ - 1;
+    const qreal right = origin_.x() + advance + rightReach_ + 1;
     return QRectF(left, 0, right - left, height()).toAlignedRect();
 }
 
@@ -80,6 +87,7 @@ void ChangingLabel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        TakeFont();
         Layout();
         update();
     }

@@ -23,6 +23,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void TakeFont();
     void Layout();
     // Where the text's glyphs may lie.
     QRect TextRect() const;
@@ -30,4 +31,5 @@ private:
     QTextLayout layout_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     QPointF origin_; // where the line is drawn, as a label aligns it
+    qreal leftReach_ = 0, rightReach_ = 0; // how far glyphs may reach past their advance
 };

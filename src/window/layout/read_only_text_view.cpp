@@ -27,7 +27,17 @@ ReadOnlyTextView::ReadOnlyTextView(QWidget* parent) : QAbstractScrollArea(parent
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout_.setTextOption(option);
     layout_.setCacheEnabled(true); // shaped once, drawn at every paint
+    TakeFont();
     Layout();
+}
+
+void ReadOnlyTextView::TakeFont()
+{
+    layout_.setFont(font());
+    // Glyphs may reach past their advance by the font's largest bearings.
+    const QFontMetricsF metrics(font());
+    leftReach_ = -std::min(0.0, metrics.minLeftBearing());
+    rightReach_ = -std::min(0.0, metrics.minRightBearing());
 }
 
 void ReadOnlyTextView::setPlainText(const QString& text)
@@ -44,7 +54,6 @@ void ReadOnlyTextView::setPlainText(const QString& text)
 
 void ReadOnlyTextView::Layout()
 {
-    layout_.setFont(font());
     const qreal width = viewport()->width() - 2 * kMargin;
     qreal top = 0;
     layout_.beginLayout();
@@ -91,12 +100,8 @@ QRect ReadOnlyTextView::LinesRect() const
     QRectF lines;
     for (int i = 0; i < layout_.lineCount(); ++i)
         lines |= layout_.lineAt(i).naturalTextRect();
-    // Glyphs may reach past their advance by the font's largest bearings; a
-    // pixel more on every side for their smoothed edges.
-    const QFontMetricsF metrics(font());
-    const qreal left = std::min(0.0, metrics.minLeftBearing()) - 1;
-    const qreal right = -std::min(0.0, metrics.minRightBearing()) + 1;
-    return lines.translated(Offset()).adjusted(left, -1, right, 1).toAlignedRect();
+    // A pixel more on every side for the glyphs' smoothed edges.
+    return lines.translated(Offset()).adjusted(-leftReach_ - 1, -1, rightReach_ + 1, 1).toAlignedRect();
 }
 
 void ReadOnlyTextView::paintEvent(QPaintEvent* event)
@@ -199,6 +204,7 @@ void ReadOnlyTextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        TakeFont();
         Layout();
         AdjustScrollBar();
         viewport()->update();

@@ -30,6 +30,7 @@ protected:
 
 private:
     // The lines broken to the viewport's width, as a plain text edit breaks them.
+    void TakeFont();
     void Layout();
     void AdjustScrollBar();
     // Where the lines are drawn from: the top margin while the first line is at
@@ -43,6 +44,7 @@ private:
     void Select(int anchor, int position);
 
     QTextLayout layout_;
+    qreal leftReach_ = 0, rightReach_ = 0; // how far glyphs may reach past their advance
     int anchor_ = 0;   // where the selection began
     int position_ = 0; // where it ends; the same as anchor_ when nothing is selected
 };
