@@ -4,6 +4,7 @@
 #include "window/layout/changing_label.h"
 #include "window/layout/read_only_text_view.h"
 #include "window/layout/resource_png.h"
+#include "window/layout/scaled_image.h"
 #include "window/layout/selection_combo.h"
 #include "window/layout/window_fonts.h"
 #include "window/layout/window_layout.h"
@@ -116,11 +117,11 @@ QString frmMain::FrontIndicator() const
     // raise() moves a widget to the end of its parent's children.
     const QObjectList& stack = imgConnected->parent()->children();
     for (auto it = stack.crbegin(); it != stack.crend(); ++it)
-        if (auto* image = qobject_cast<QLabel*>(*it))
+        if (auto* image = qobject_cast<ScaledImage*>(*it))
             return image->objectName();
     return {};
 }
 
-void frmMain::BringToFront(QLabel* image) { image->raise(); }
+void frmMain::BringToFront(ScaledImage* image) { image->raise(); }
 
 void frmMain::Message(const QString& text) { ShowMessage(this, {text, false, QString()}); }

@@ -15,10 +15,10 @@
 #include <span>
 
 class ChangingLabel;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class ReadOnlyTextView;
+class ScaledImage;
 class SelectionCombo;
 
 // The one window: every control, the serial control MSComm1, the timer
@@ -99,7 +99,7 @@ private:
     void SendWrite(const modbus::Frame& frame, int replyLength);
     void BindControls();
     void ConnectEvents();
-    void BringToFront(QLabel* image);
+    void BringToFront(ScaledImage* image);
     void Message(const QString& text);
     QString CommSetPath() const;
 
@@ -123,9 +123,9 @@ private:
     ReadOnlyTextView* txtState = nullptr;
     SelectionCombo* Combo1 = nullptr;
     SelectionCombo* Combo2 = nullptr;
-    QLabel* imgNotConnected = nullptr;
-    QLabel* ImgYellow = nullptr;
-    QLabel* imgConnected = nullptr;
+    ScaledImage* imgNotConnected = nullptr;
+    ScaledImage* ImgYellow = nullptr;
+    ScaledImage* imgConnected = nullptr;
     ChangingLabel* lblErrCounter = nullptr;
     ChangingLabel* lblCounter = nullptr;
     std::array<QLineEdit*, 5> txtsetValue{};

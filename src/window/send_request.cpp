@@ -7,7 +7,6 @@
 #include "window/reset_for_reply.h"
 #include "window/skip_on_failure.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 namespace {

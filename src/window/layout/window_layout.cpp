@@ -7,6 +7,7 @@
 #include "window/layout/panel_box.h"
 #include "window/layout/read_only_text_view.h"
 #include "window/layout/resource_png.h"
+#include "window/layout/scaled_image.h"
 #include "window/layout/selection_combo.h"
 #include "window/layout/text_box_style.h"
 #include "window/layout/window_fonts.h"
@@ -169,10 +170,7 @@ QWidget* Create(const Control& c, QWidget* parent)
         return combo;
     }
     case Image: {
-        auto* image = new QLabel(parent);
-        image->setPixmap(ResourcePng(text));
-        image->setScaledContents(true);
-        return image;
+        return new ScaledImage(ResourcePng(text), parent);
     }
     case Line:
         return new LineControl(parent);
