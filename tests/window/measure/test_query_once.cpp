@@ -186,6 +186,41 @@ private slots:
         QCOMPARE(TextOf(*w, "lblErrCounter"), QStringLiteral("1"));
     }
 
+    // The same request again puts its text back as it always did: the cursor
+    // at the end, no selection, no undo step left of what the operator did.
+    void theSameRequestResetsWhatTheOperatorDidToItsText_data()
+    {
+        QTest::addColumn<QString>("touch");
+        QTest::newRow("part selected") << "select";
+        QTest::newRow("cursor moved home") << "home";
+        QTest::newRow("typed and typed back") << "retype";
+    }
+
+    void theSameRequestResetsWhatTheOperatorDidToItsText()
+    {
+        QFETCH(QString, touch);
+        BoxRecorder boxes;
+        OpenWindow w;
+        Click(*w, "comDoOnce");
+        QCOMPARE(w.pty.waitForBytes(8).size(), 8);
+        auto* request = Control<QLineEdit>(*w, "txtCommand");
+        const QString text = request->text();
+        if (touch == "select")
+            request->setSelection(3, 5);
+        else if (touch == "home")
+            request->home(false);
+        else {
+            request->backspace();
+            request->insert(text.right(1));
+        }
+        Click(*w, "comDoOnce");
+        QCOMPARE(w.pty.waitForBytes(8).size(), 8);
+        QCOMPARE(request->text(), text);
+        QVERIFY(!request->hasSelectedText());
+        QCOMPARE(request->cursorPosition(), text.size());
+        QVERIFY(!request->isUndoAvailable());
+    }
+
     void everyLaterEventIsShownAsAMeasurement()
     {
         BoxRecorder boxes;
