@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <QTextLine>
 
-#include <algorithm>
-
 ChangingLabel::ChangingLabel(const QString& text, QWidget* parent) : QWidget(parent)
 {
     QTextOption option;
@@ -20,10 +18,7 @@ ChangingLabel::ChangingLabel(const QString& text, QWidget* parent) : QWidget(par
 void ChangingLabel::TakeFont()
 {
     layout_.setFont(font());
-    // Glyphs may reach past their advance by the font's largest bearings.
-    const QFontMetricsF metrics(font());
-    leftReach_ = -std::min(0.0, metrics.minLeftBearing());
-    rightReach_ = -std::min(0.0, metrics.minRightBearing());
+    reach_ = GlyphReach(font());
 }
 
 void ChangingLabel::setText(const QString& text)
@@ -68,12 +63,8 @@ void ChangingLabel::Layout()
 
 QRect ChangingLabel::TextRect() const
 {
-    // A pixel more for the glyphs' smoothed edges. All of the label's
-    // height: it is one line.
-    const qreal advance = layout_.lineAt(0).horizontalAdvance();
-    const qreal left = origin_.x() - leftReach_ - 1;
-    const qreal right = origin_.x() + advance + rightReach_ + 1;
-    return QRectF(left, 0, right - left, height()).toAlignedRect();
+    // All of the label's height: it is one line.
+    return reach_.Around(QRectF(origin_.x(), 0, layout_.lineAt(0).horizontalAdvance(), height()));
 }
 
 void ChangingLabel::paintEvent(QPaintEvent*)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/layout/glyph_reach.h"
+
 #include <QTextLayout>
 #include <QWidget>
 
@@ -23,7 +25,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void TakeFont();
+    void TakeFont(); // the widget's font into the layout and the reach
     void Layout();
     // Where the text's glyphs may lie.
     QRect TextRect() const;
@@ -31,5 +33,5 @@ private:
     QTextLayout layout_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     QPointF origin_; // where the line is drawn, as a label aligns it
-    qreal leftReach_ = 0, rightReach_ = 0; // how far glyphs may reach past their advance
+    GlyphReach reach_;
 };

@@ -34,10 +34,7 @@ ReadOnlyTextView::ReadOnlyTextView(QWidget* parent) : QAbstractScrollArea(parent
 void ReadOnlyTextView::TakeFont()
 {
     layout_.setFont(font());
-    // Glyphs may reach past their advance by the font's largest bearings.
-    const QFontMetricsF metrics(font());
-    leftReach_ = -std::min(0.0, metrics.minLeftBearing());
-    rightReach_ = -std::min(0.0, metrics.minRightBearing());
+    reach_ = GlyphReach(font());
 }
 
 void ReadOnlyTextView::setPlainText(const QString& text)
@@ -100,8 +97,7 @@ QRect ReadOnlyTextView::LinesRect() const
     QRectF lines;
     for (int i = 0; i < layout_.lineCount(); ++i)
         lines |= layout_.lineAt(i).naturalTextRect();
-    // A pixel more on every side for the glyphs' smoothed edges.
-    return lines.translated(Offset()).adjusted(-leftReach_ - 1, -1, rightReach_ + 1, 1).toAlignedRect();
+    return reach_.Around(lines.translated(Offset()));
 }
 
 void ReadOnlyTextView::paintEvent(QPaintEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/layout/glyph_reach.h"
+
 #include <QAbstractScrollArea>
 #include <QTextLayout>
 
@@ -29,8 +31,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void TakeFont(); // the widget's font into the layout and the reach
     // The lines broken to the viewport's width, as a plain text edit breaks them.
-    void TakeFont();
     void Layout();
     void AdjustScrollBar();
     // Where the lines are drawn from: the top margin while the first line is at
@@ -44,7 +46,7 @@ private:
     void Select(int anchor, int position);
 
     QTextLayout layout_;
-    qreal leftReach_ = 0, rightReach_ = 0; // how far glyphs may reach past their advance
+    GlyphReach reach_;
     int anchor_ = 0;   // where the selection began
     int position_ = 0; // where it ends; the same as anchor_ when nothing is selected
 };

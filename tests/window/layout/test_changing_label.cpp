@@ -1,28 +1,14 @@
 // The changing label against the label it stands in for: the same pixels for
 // the counters' texts, and a new text repaints all that changed.
+#include "side_by_side.h"
+
 #include "window/layout/changing_label.h"
-#include "window/layout/window_fonts.h"
-#include "window/layout/window_layout.h"
 
 #include <QLabel>
-#include <QScreen>
-#include <QTest>
 
 namespace {
 
 constexpr QSize kCounterSize(57, 17); // lblErrCounter's size in the window
-constexpr int kFrameMs = 50;          // more than a repaint takes to reach the screen
-
-// A label's own look, as the window gives it to the counters.
-void LikeTheWindow(QWidget& label)
-{
-    label.setFont(WindowFont(layout::Font::Window));
-    label.setPalette(layout::Grey(label.palette()));
-    label.setAutoFillBackground(true);
-    label.resize(kCounterSize);
-}
-
-QImage OnScreen(QWidget& label) { return label.screen()->grabWindow(label.winId()).toImage(); }
 
 } // namespace
 
@@ -57,11 +43,9 @@ private slots:
         ChangingLabel changing(before);
         label.setAlignment(Qt::Alignment(alignment));
         changing.setAlignment(Qt::Alignment(alignment));
-        for (QWidget* each : std::initializer_list<QWidget*>{&label, &changing}) {
-            LikeTheWindow(*each);
-            each->show();
-            QVERIFY(QTest::qWaitForWindowExposed(each));
-        }
+        label.setAutoFillBackground(true); // as the window's counters
+        changing.setAutoFillBackground(true);
+        QVERIFY(ShowLikeTheWindow({&label, &changing}, kCounterSize));
         QTest::qWait(kFrameMs);
         QCOMPARE(OnScreen(changing), OnScreen(label));
 

@@ -1,32 +1,26 @@
 // The read-only text view against the plain text edit it stands in for: the
 // same pixels for the texts the window shows, wrapped, scrolled, emptied and
 // selected.
+#include "side_by_side.h"
+
 #include "window/layout/read_only_text_view.h"
-#include "window/layout/window_fonts.h"
-#include "window/layout/window_layout.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QScrollBar>
-#include <QTest>
 
 namespace {
 
 constexpr QSize kReplyBoxSize(729, 57); // txtState's size in the window
-constexpr int kFrameMs = 50;            // more than a repaint takes to reach the screen
 
-// A text box's own look, as the window gives it: its font, the window's grey.
-void LikeTheWindow(QAbstractScrollArea& box)
+// The edit as the window had it, beside the view.
+bool ShowBoth(QPlainTextEdit& edit, ReadOnlyTextView& view)
 {
-    box.setFont(WindowFont(layout::Font::Window));
-    box.setPalette(layout::Grey(box.palette()));
-    box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box.resize(kReplyBoxSize);
+    edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return ShowLikeTheWindow({&edit, &view}, kReplyBoxSize);
 }
-
-QImage OnScreen(QWidget& box) { return box.screen()->grabWindow(box.winId()).toImage(); }
 
 QString Repeated(const QString& text, int times)
 {
@@ -68,11 +62,7 @@ private slots:
 
         QPlainTextEdit edit;
         ReadOnlyTextView view;
-        for (QAbstractScrollArea* box : std::initializer_list<QAbstractScrollArea*>{&edit, &view}) {
-            LikeTheWindow(*box);
-            box->show();
-            QVERIFY(QTest::qWaitForWindowExposed(box));
-        }
+        QVERIFY(ShowBoth(edit, view));
 
         // Painted whole with the first text, then repainted only where the
         // view thinks the text changed: what is on the screen must be the same.
@@ -117,10 +107,8 @@ private slots:
         edit.setReadOnly(true);
         ReadOnlyTextView view;
         view.setPlainText(text);
+        QVERIFY(ShowBoth(edit, view));
         for (QAbstractScrollArea* box : std::initializer_list<QAbstractScrollArea*>{&edit, &view}) {
-            LikeTheWindow(*box);
-            box->show();
-            QVERIFY(QTest::qWaitForWindowExposed(box));
             QTest::mousePress(box->viewport(), Qt::LeftButton, {}, from);
             QTest::mouseMove(box->viewport(), to);
             QTest::mouseRelease(box->viewport(), Qt::LeftButton, {}, to);

@@ -1,11 +1,10 @@
 // The scaled image against the label with scaled contents it stands in for:
 // the link indicator's pictures, at their own size and squeezed.
+#include "side_by_side.h"
+
 #include "window/layout/scaled_image.h"
-#include "window/layout/window_layout.h"
 
 #include <QLabel>
-#include <QScreen>
-#include <QTest>
 
 class TestScaledImage : public QObject {
     Q_OBJECT
@@ -34,13 +33,9 @@ private slots:
         label.setPixmap(pixmap);
         label.setScaledContents(true);
         ScaledImage image(pixmap);
-        for (QWidget* each : std::initializer_list<QWidget*>{&label, &image}) {
-            each->setPalette(layout::Grey(each->palette()));
-            each->setAutoFillBackground(true);
-            each->resize(size);
-            each->show();
-            QVERIFY(QTest::qWaitForWindowExposed(each));
-        }
+        label.setAutoFillBackground(true); // as the window's pictures
+        image.setAutoFillBackground(true);
+        QVERIFY(ShowLikeTheWindow({&label, &image}, size));
         QCOMPARE(image.grab().toImage(), label.grab().toImage());
     }
 };
