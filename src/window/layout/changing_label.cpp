@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOption>
 #include <QTextLine>
 
 ChangingLabel::ChangingLabel(const QString& text, QWidget* parent) : QWidget(parent)
@@ -69,8 +70,11 @@ QRect ChangingLabel::TextRect() const
 
 void ChangingLabel::paintEvent(QPaintEvent*)
 {
+    // The colour a label takes: its palette's group for the window's state.
+    QStyleOption option;
+    option.initFrom(this);
     QPainter painter(this);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.setPen(option.palette.color(foregroundRole()));
     layout_.draw(&painter, origin_);
 }
 
