@@ -40,6 +40,15 @@ bool WithinHint(int index, std::string_view text)
     return scaled >= kRows[index].hintLow && scaled <= kRows[index].hintHigh;
 }
 
+StoredAs HowStored(int index, std::string_view text)
+{
+    const std::optional<float> entry = numtext::ToSingle(text);
+    if (!entry)
+        return {};
+    const float scaled = index == kScaledRow ? *entry * kScale : *entry;
+    return {numtext::RoundHalfEven(scaled) != scaled, *entry < 0.0f};
+}
+
 std::string ParameterText(int index, std::uint16_t value)
 {
     return display::FixedPointText(value, index == kScaledRow ? kScaledDecimals : 0);
