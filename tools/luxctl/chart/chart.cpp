@@ -1,5 +1,6 @@
 #include "luxctl/chart/chart.h"
 
+#include "luxctl/chart/chart_file.h"
 #include "luxctl/chart/chart_painter.h"
 #include "luxctl/chart/log_reader.h"
 
@@ -16,25 +17,25 @@ namespace {
 
 constexpr qint64 kShortestSpanMs = 10'000; // a lone reading sits in the middle of ten seconds
 
-bool IsSvg(const QString& path)
+QString CannotWrite(const QSaveFile& output)
 {
-    return QFileInfo(path).suffix().compare(u"svg", Qt::CaseInsensitive) == 0;
+    return QStringLiteral("cannot write %1: %2; choose another place for the picture.")
+        .arg(output.fileName(), output.errorString());
 }
 
 // Opens the output first, so that an unwritable path is told before a long read.
 QString OpenOutput(QSaveFile& output)
 {
-    const QString suffix = QFileInfo(output.fileName()).suffix();
-    if (!IsSvg(output.fileName()) && suffix.compare(u"png", Qt::CaseInsensitive) != 0)
-        return QStringLiteral("The output %1 must end in .png or .svg.").arg(output.fileName());
+    if (const QString problem = PictureFileProblem(output.fileName()); !problem.isEmpty())
+        return problem;
     if (!output.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write %1: %2.").arg(output.fileName(), output.errorString());
+        return CannotWrite(output);
     return {};
 }
 
 QString WritePicture(QSaveFile& output, const Chart& chart, QSize size)
 {
-    if (IsSvg(output.fileName())) {
+    if (IsSvgPicture(output.fileName())) {
         QSvgGenerator svg;
         svg.setOutputDevice(&output);
         svg.setResolution(96); // one pixel of the picture is one CSS pixel in a browser
@@ -50,10 +51,10 @@ QString WritePicture(QSaveFile& output, const Chart& chart, QSize size)
             PaintChart(painter, chart);
         }
         if (!image.save(&output, "PNG"))
-            return QStringLiteral("Cannot write %1.").arg(output.fileName());
+            return CannotWrite(output);
     }
     if (!output.commit())
-        return QStringLiteral("Cannot write %1: %2.").arg(output.fileName(), output.errorString());
+        return CannotWrite(output);
     return {};
 }
 
@@ -87,7 +88,10 @@ ChartOutcome MakeChart(const ChartRequest& request)
     if (outcome.error = first.error; !outcome.error.isEmpty())
         return outcome;
     if (chart.figures.good == 0) {
-        outcome.error = QStringLiteral("%1 has no good reading%2.").arg(request.logPath, SpanText(bounds));
+        outcome.error = QStringLiteral("%1 has no good reading%2; %3.")
+                            .arg(request.logPath, SpanText(bounds),
+                                 bounds.from || bounds.to ? QStringLiteral("widen --from and --to")
+                                                          : QStringLiteral("draw a log with good readings in it"));
         return outcome;
     }
 

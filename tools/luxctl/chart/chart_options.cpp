@@ -1,5 +1,7 @@
 #include "luxctl/chart/chart_options.h"
 
+#include "luxctl/parser_complaint.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -39,7 +41,21 @@ ChartCommandLine Failure(QString error)
     return line;
 }
 
+// Qt's help names the program by its path; the user called it by a name.
+QString HelpText(const QCommandLineParser& parser)
+{
+    const QString text = parser.helpText();
+    return QStringLiteral("Usage: %1 LOG.csv -o FILE.png|svg [OPTION]...").arg(ChartProgramName())
+           + text.mid(text.indexOf(u'\n'));
+}
+
 } // namespace
+
+QString ChartProgramName()
+{
+    const QString calledAs = qEnvironmentVariable(kCalledAsVariable);
+    return calledAs.isEmpty() ? QStringLiteral("luxctl-chart") : calledAs;
+}
 
 ChartCommandLine ParseChartCommandLine(const QStringList& arguments)
 {
@@ -55,10 +71,11 @@ ChartCommandLine ParseChartCommandLine(const QStringList& arguments)
     parser.addOptions({help, version, output, title, from, to, size});
     parser.addPositionalArgument("LOG.csv", "The log of luxctl poll.");
 
+    const QString seeHelp = QStringLiteral("see '%1 --help'").arg(ChartProgramName());
     if (!parser.parse(arguments))
-        return Failure(parser.errorText() + u'.');
+        return Failure(QStringLiteral("%1; %2.").arg(ParserComplaint(parser), seeHelp));
     if (parser.isSet(help) || parser.isSet(version)) {
-        const QString text = parser.isSet(help) ? parser.helpText()
+        const QString text = parser.isSet(help) ? HelpText(parser)
                                                 : QStringLiteral("luxctl-chart " LUXTOOL_VERSION "\n");
         std::fputs(qPrintable(text), stdout);
         return {ChartCommandLine::Outcome::Printed, {}, {}};
@@ -67,10 +84,10 @@ ChartCommandLine ParseChartCommandLine(const QStringList& arguments)
     ChartCommandLine line;
     ChartRequest& request = line.request;
     if (parser.positionalArguments().size() != 1)
-        return Failure(QStringLiteral("Give one log to draw (see luxctl-chart --help)."));
+        return Failure(QStringLiteral("give one log to draw; %1.").arg(seeHelp));
     request.logPath = parser.positionalArguments().front();
     if (!parser.isSet(output))
-        return Failure(QStringLiteral("Give the picture to write with -o FILE.png or -o FILE.svg."));
+        return Failure(QStringLiteral("give the picture to write with -o FILE.png or -o FILE.svg; %1.").arg(seeHelp));
     request.outputPath = parser.value(output);
     request.title = parser.value(title);
 
@@ -79,18 +96,18 @@ ChartCommandLine ParseChartCommandLine(const QStringList& arguments)
             continue;
         *bound = TimeOf(parser.value(*option));
         if (!*bound)
-            return Failure(QStringLiteral("--%1 %2 is not an ISO 8601 time such as 2026-12-31T10:54:29+01:00.")
+            return Failure(QStringLiteral("--%1 %2 is not an ISO 8601 time; give one such as 2026-12-31T10:54:29+01:00.")
                                .arg(option->names().front(), parser.value(*option)));
     }
     if (request.bounds.from && request.bounds.to && *request.bounds.from >= *request.bounds.to)
-        return Failure(QStringLiteral("--from must be earlier than --to."));
+        return Failure(QStringLiteral("--from must be earlier than --to; swap the two."));
 
     if (parser.isSet(size)) {
         const auto match = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(parser.value(size));
         request.size = match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
         if (request.size.width() < kSmallest || request.size.height() < kSmallest ||
             request.size.width() > kLargest || request.size.height() > kLargest)
-            return Failure(QStringLiteral("--size %1 is not WxH with each from %2 to %3 pixels.")
+            return Failure(QStringLiteral("--size %1 is not WxH with each from %2 to %3 pixels; give one such as 1200x600.")
                                .arg(parser.value(size))
                                .arg(kSmallest)
                                .arg(kLargest));
