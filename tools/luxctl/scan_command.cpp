@@ -89,9 +89,12 @@ modbus::Frame StationProbe(int station)
     return modbus::ReadRequest(std::uint8_t(station), modbus::kReadHoldingRegisters, 0, 1);
 }
 
-// "9 s", "2 min 5 s": a time a user waits.
+// "0.4 s", "12 s", "2 min 5 s": a time a user waits, rounded up.
 QString WaitText(milliseconds wait)
 {
+    constexpr milliseconds kTenth{100};
+    if (wait < std::chrono::seconds(10))
+        return QStringLiteral("%1 s").arg(double((wait + kTenth - milliseconds(1)) / kTenth) / 10, 0, 'f', 1);
     const long long seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
     return seconds < 60 ? QStringLiteral("%1 s").arg(seconds)
                         : QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
