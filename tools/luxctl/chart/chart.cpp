@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qint64 kShortestSpanMs = 10'000; // a lone reading sits in the middle of ten seconds
+constexpr qint64 kLoneReadingSpanMs = 1000; // a lone reading sits in the middle of a second
 
 QString CannotWrite(const QSaveFile& output)
 {
@@ -97,9 +97,10 @@ ChartOutcome MakeChart(const ChartRequest& request)
 
     qint64 fromMs = bounds.from.value_or(chart.figures.firstMs);
     qint64 toMs = bounds.to.value_or(chart.figures.lastMs);
-    if (const qint64 shortBy = kShortestSpanMs - (toMs - fromMs); shortBy > 0) {
-        fromMs -= shortBy / 2;
-        toMs += shortBy - shortBy / 2;
+    // The axis spans the readings, however short their span.
+    if (toMs == fromMs) {
+        fromMs -= kLoneReadingSpanMs / 2;
+        toMs += kLoneReadingSpanMs / 2;
     }
     chart.title = request.title.isEmpty() ? QFileInfo(request.logPath).fileName() : request.title;
     chart.layout = LayoutFor(request.size);
