@@ -66,7 +66,8 @@ void TestChartProgram::helpAndVersion()
     const Run help = RunChart({"--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains("--from <TIME>"));
-    QVERIFY(help.out.contains("Exit codes"));
+    QVERIFY(help.out.startsWith("Usage: luxctl-chart LOG.csv -o FILE.png|svg"));
+    QVERIFY(help.out.contains("Exit status:\n  0  the picture was written"));
     const Run version = RunChart({"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("luxctl-chart "));

@@ -20,11 +20,19 @@ const char kDescription[] =
     "minimum, maximum and mean lux and the count of good, bad and missed readings.\n"
     "\n"
     "TIME is ISO 8601, as in the log (2026-12-31T10:54:29.123+01:00); without an\n"
-    "offset it is this machine's local time.\n"
+    "offset it is this machine's local time.";
+
+// After Qt's lists of the options and arguments.
+const char kEnd[] =
     "\n"
-    "Exit codes: 0 the picture was written; 2 bad usage, a file that is not a\n"
-    "log of luxctl poll, no good reading in the span, or an output that cannot\n"
-    "be written (nothing is written then).";
+    "Examples:\n"
+    "  %1 lux.csv -o lux.png\n"
+    "  %1 lux.csv -o evening.svg --from 2026-12-31T17:00:00 --size 1600x800\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the picture was written\n"
+    "  2  bad usage, a file that is not a log of luxctl poll, no good reading in\n"
+    "     the span, or an output that cannot be written (nothing is written then)\n";
 
 std::optional<qint64> TimeOf(const QString& text)
 {
@@ -46,7 +54,7 @@ QString HelpText(const QCommandLineParser& parser)
 {
     const QString text = parser.helpText();
     return QStringLiteral("Usage: %1 LOG.csv -o FILE.png|svg [OPTION]...").arg(ChartProgramName())
-           + text.mid(text.indexOf(u'\n'));
+           + text.mid(text.indexOf(u'\n')) + QString::fromLatin1(kEnd).arg(ChartProgramName());
 }
 
 } // namespace
@@ -61,15 +69,15 @@ ChartCommandLine ParseChartCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(kDescription));
-    const QCommandLineOption help({"h", "help"}, "Show this help.");
-    const QCommandLineOption version("version", "Show the version.");
-    const QCommandLineOption output({"o", "output"}, "The picture to write: a .png or .svg file.", "FILE");
-    const QCommandLineOption title("title", "The title above the chart (default: the log's file name).", "T");
-    const QCommandLineOption from("from", "Show the readings from TIME on.", "TIME");
-    const QCommandLineOption to("to", "Show the readings up to TIME.", "TIME");
-    const QCommandLineOption size("size", "The picture's size in pixels (default 1200x600).", "WxH");
+    const QCommandLineOption help({"h", "help"}, "show this help and exit");
+    const QCommandLineOption version("version", "show the version and exit");
+    const QCommandLineOption output({"o", "output"}, "the picture to write: a .png or .svg file", "FILE");
+    const QCommandLineOption title("title", "the title above the chart (default: the log's file name)", "T");
+    const QCommandLineOption from("from", "show the readings from TIME on", "TIME");
+    const QCommandLineOption to("to", "show the readings up to TIME", "TIME");
+    const QCommandLineOption size("size", "the picture's size in pixels (default 1200x600)", "WxH");
     parser.addOptions({help, version, output, title, from, to, size});
-    parser.addPositionalArgument("LOG.csv", "The log of luxctl poll.");
+    parser.addPositionalArgument("LOG.csv", "the CSV log of luxctl poll");
 
     const QString seeHelp = QStringLiteral("see '%1 --help'").arg(ChartProgramName());
     if (!parser.parse(arguments))
