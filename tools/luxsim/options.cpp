@@ -139,7 +139,7 @@ std::variant<Options, std::string> ParseOptions(std::span<const std::string_view
         const auto& syntax = Syntax();
         const auto option = std::ranges::find(syntax, name, &OptionSyntax::name);
         if (option == syntax.end())
-            return std::string("unknown option ").append(argument);
+            return "unknown option '" + std::string(name) + "'";
 
         if (!option->set) {
             if (equals != std::string_view::npos)
@@ -155,7 +155,7 @@ std::variant<Options, std::string> ParseOptions(std::span<const std::string_view
         else
             return std::string(name).append(" needs a value");
         if (!option->set(options, value))
-            return std::string("bad value for ").append(name).append(": ").append(value);
+            return std::string(name).append(" does not take '").append(value).append("'");
     }
     if (options.listen && !options.link.empty())
         return std::string("--link names a pseudo-terminal; it cannot go with --listen");
