@@ -66,7 +66,7 @@ const std::vector<Command> kCommands = {
       {"function", "F", "3 (holding registers) or 4 (input registers) (default 3)"}},
      RunRead},
     {"poll",
-     "--period MS [--count N] [--duration S] [--output FILE] [--chart FILE]\n"
+     "[--period MS] [--count N] [--duration S] [--output FILE] [--chart FILE]\n"
      "       [--config FILE] [--mqtt URL [--topic PREFIX] [--qos 0|1] [--client-id ID] [--ca-file FILE]\n"
      "       [--drain S]]",
      "log readings at a fixed period",

@@ -62,7 +62,7 @@ QString OpenFailure(const QString& name, const QSerialPort& port)
                               "(sudo usermod -aG dialout $USER) and log in again.")
             .arg(tried);
     default:
-        return QStringLiteral("cannot open %1: %2.").arg(tried, port.errorString());
+        return QStringLiteral("cannot open %1: %2; check the adapter and --port.").arg(tried, port.errorString());
     }
 }
 } // namespace
@@ -83,7 +83,9 @@ SerialLine::SerialLine(const QString& name, int baud, bool verbose) : name_(name
 void SerialLine::setBaud(int baud)
 {
     if (!port_.setBaudRate(baud))
-        throw Failure{kPortFailure, QStringLiteral("%1 does not take %2 baud.").arg(name_).arg(baud)};
+        throw Failure{kPortFailure, QStringLiteral("%1 does not take %2 baud; give --baud a rate it takes, such as 9600.")
+                                        .arg(name_)
+                                        .arg(baud)};
 }
 
 void SerialLine::vanished() const
