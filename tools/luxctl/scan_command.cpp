@@ -48,10 +48,9 @@ using std::chrono::milliseconds;
 // How long a probe waits for its reply. On a serial line by default its
 // request and reply on the wire at `baud` (10 bits a character) with the
 // silence that ends each, half as long again for a sensor that is slow to
-// turn round, and 20 ms for the system and a USB adapter's latency timer:
-// 38 ms at 19200 baud, 295 ms at 1200. --timeout,
-// and a line over the network (whose delays are the network's), wait as long
-// as --timeout says.
+// turn round, and 20 ms for the system and a USB adapter's latency timer: 38
+// ms at 19200 baud, 295 ms at 1200. With --timeout, and on a line over the
+// network (whose delays are the network's), as long as --timeout says.
 class ProbeTimeout {
 public:
     explicit ProbeTimeout(const Invocation& invocation)
