@@ -66,9 +66,9 @@ const std::vector<Command> kCommands = {
       {"function", "F", "3 (holding registers) or 4 (input registers) (default 3)"}},
      RunRead},
     {"poll",
-     "[--period MS] [--count N] [--duration S] [--output FILE] [--chart FILE]\n"
-     "       [--config FILE] [--mqtt URL [--topic PREFIX] [--qos 0|1] [--client-id ID] [--ca-file FILE]\n"
-     "       [--drain S]]",
+     "[--period MS] [--count N] [--duration S] [--output FILE]\n"
+     "       [--chart FILE] [--config FILE] [--mqtt URL [--topic PREFIX] [--qos 0|1]\n"
+     "       [--client-id ID] [--ca-file FILE] [--drain S]]",
      "log readings at a fixed period",
      "luxctl poll --port 3 --period 500 --duration 3600 --output lux-%Y-%m-%d.csv\n"
      "luxctl poll --port 3 --count 20 --chart run.png",
@@ -198,31 +198,63 @@ constexpr char kExitStatus[] = "Exit status:\n"
                                "     or it was lost)\n"
                                "  4  timeout: no reply in time\n";
 
+constexpr int kHelpWidth = 79;
+
+// `words` put after `line`, wrapped at kHelpWidth, each further line starting
+// with `indent`.
+QString Wrapped(QString line, const QStringList& words, const QString& indent)
+{
+    QString text;
+    const auto end = [&text](QString done) {
+        while (done.endsWith(u' '))
+            done.chop(1);
+        text += done + u'\n';
+    };
+    for (const QString& word : words) {
+        if (line.size() + word.size() > kHelpWidth && !line.trimmed().isEmpty()) {
+            end(line);
+            line = indent;
+        }
+        line += word + u' ';
+    }
+    end(line);
+    return text;
+}
+
+// A command's description: each paragraph (lines at the left margin)
+// wrapped at kHelpWidth, indented lines kept as they are.
+QString DescriptionHelp(const char* description)
+{
+    QString text;
+    QStringList paragraph;
+    const auto flush = [&] {
+        if (!paragraph.isEmpty())
+            text += Wrapped({}, paragraph.join(u' ').split(u' '), {});
+        paragraph.clear();
+    };
+    for (const QString& line : QString::fromLatin1(description).split(u'\n')) {
+        if (!line.isEmpty() && !line.startsWith(u' ')) {
+            paragraph << line;
+            continue;
+        }
+        flush();
+        text += line + u'\n';
+    }
+    flush();
+    return text;
+}
+
 // Each option on its own lines: the name and value, then its help wrapped
-// to 79 columns in a column of its own.
+// in a column of its own.
 QString OptionsHelp(const Options& options)
 {
     constexpr int kHelpColumn = 20;
-    constexpr int kWidth = 79;
     QString text;
-    const auto end = [&text](QString line) {
-        while (line.endsWith(u' '))
-            line.chop(1);
-        text += line + u'\n';
-    };
     for (const OptionSpec& option : options) {
         QString line = QStringLiteral("  --%1").arg(QLatin1String(option.name));
         if (*option.value)
             line += u' ' + QLatin1String(option.value);
-        line = line.leftJustified(kHelpColumn - 1) + u' ';
-        for (const QString& word : option.help.split(u' ')) {
-            if (line.size() + word.size() > kWidth) {
-                end(line);
-                line = QString(kHelpColumn, u' ');
-            }
-            line += word + u' ';
-        }
-        end(line);
+        text += Wrapped(line.leftJustified(kHelpColumn - 1) + u' ', option.help.split(u' '), QString(kHelpColumn, u' '));
     }
     return text;
 }
@@ -243,8 +275,8 @@ QString ProgramHelp()
 
 QString CommandHelp(const Command& command)
 {
-    QString text = QStringLiteral("Usage: luxctl %1 %2\n%3\n")
-                       .arg(QLatin1String(command.name), QLatin1String(command.usage), QLatin1String(command.description));
+    QString text = QStringLiteral("Usage: luxctl %1 %2\n").arg(QLatin1String(command.name), QLatin1String(command.usage))
+                   + DescriptionHelp(command.description);
     if (!command.options.empty())
         text += QStringLiteral("\nOptions:\n") + OptionsHelp(command.options);
     text += QStringLiteral("\nExamples:\n");
