@@ -4,6 +4,8 @@
 // read as a whole process, launch to exit.
 //   luxctl_bench [--quick]
 // --quick makes every run short, for a smoke test; the figures then mean little.
+// A part that fails is named in the table with the step it was at, and the
+// run goes on; the exit status is 1 when any part failed, 2 for bad usage.
 #include "child_process.h"
 #include "process_facts.h"
 #include "report.h"
@@ -94,27 +96,33 @@ struct NetworkRuns {
 
 // RTU frames over TCP through ser2net's raw accepter to luxsim on a bare
 // pseudo-terminal (ser2net sets it to 9600 8N1, which a bare one ignores).
-NetworkRuns PollThroughSer2net(const Workspace& workspace, int seconds)
+NetworkRuns PollThroughSer2net(const Workspace& workspace, Parts& parts, int seconds)
 {
     const std::string log = workspace.File("ser2net.log");
     const Simulator sensor(workspace, kPrograms, {}, 0, log);
+    parts.Step("starting ser2net");
     Ser2netServer server(QString::fromStdString(sensor.SerialPath()), Ser2netServer::Accepter::Raw);
     if (!server.start())
         throw std::runtime_error("ser2net did not start");
     NetworkRuns runs;
+    parts.Step("luxctl polling through ser2net");
     runs.luxctl = PollWithLuxctl(workspace, server.url().toStdString(), log, seconds);
+    parts.Step("a bare exchange through ser2net");
     runs.bare = PollBare(workspace, "rtu", server.port(), log, seconds);
     return runs;
 }
 
 // mbpoll -m tcp, luxctl and the floor in turn against one luxsim listening as a Modbus TCP device.
-NetworkRuns PollOverModbusTcp(const Workspace& workspace, int seconds)
+NetworkRuns PollOverModbusTcp(const Workspace& workspace, Parts& parts, int seconds)
 {
     const std::string log = workspace.File("modbus-tcp.log");
     const Simulator sensor(workspace, kPrograms, Simulator::Listening{"modbus-tcp://127.0.0.1:0"}, log);
     NetworkRuns runs;
+    parts.Step("mbpoll -m tcp polling");
     runs.mbpoll = PollWithMbpollOverTcp(workspace, kPrograms, sensor, log, kPeriodMs, seconds);
+    parts.Step("luxctl polling over modbus-tcp://");
     runs.luxctl = PollWithLuxctl(workspace, sensor.SerialPath(), log, seconds);
+    parts.Step("a bare exchange over Modbus TCP");
     runs.bare = PollBare(workspace, "mbap", sensor.Port(), log, seconds);
     return runs;
 }
@@ -163,38 +171,50 @@ int main(int argc, char** argv)
     }
     const Sizes sizes = quick ? kQuick : kFull;
     try {
-        const Workspace workspace;
+        Workspace workspace;
         Table table;
+        Parts parts(table, "luxctl_bench");
         for (const int baud : {0, kWireBaud}) {
-            const PollRun ours = PollOnPty(workspace, baud, sizes.pollSeconds);
-            const PollRun peer = PollWithMbpoll(workspace, kPrograms, baud, kPeriodMs, sizes.pollSeconds);
-            AddPollRows(table, "luxctl poll every 50 ms beside mbpoll -l 50, " + (baud ? std::to_string(baud) + " baud" : "bare"),
-                        ours, peer);
+            const std::string line = baud ? std::to_string(baud) + " baud" : "bare";
+            parts.Run("polling every 50 ms, " + line, [&] {
+                parts.Step("luxctl polling, " + line);
+                const PollRun ours = PollOnPty(workspace, baud, sizes.pollSeconds);
+                parts.Step("mbpoll polling, " + line);
+                const PollRun peer = PollWithMbpoll(workspace, kPrograms, baud, kPeriodMs, sizes.pollSeconds);
+                AddPollRows(table, "luxctl poll every 50 ms beside mbpoll -l 50, " + line, ours, peer);
+            });
         }
 
         // Through ser2net, then over Modbus TCP: mbpoll's run between luxctl's two.
-        const NetworkRuns throughSer2net = PollThroughSer2net(workspace, sizes.pollSeconds);
-        const NetworkRuns modbusTcp = PollOverModbusTcp(workspace, sizes.pollSeconds);
-        AddPollRows(table, "luxctl poll every 50 ms over tcp:// through ser2net to luxsim bare, beside mbpoll -m tcp",
-                    throughSer2net.luxctl, modbusTcp.mbpoll, &throughSer2net.bare);
-        AddPollRows(table, "luxctl poll every 50 ms over modbus-tcp:// to luxsim, beside mbpoll -m tcp -l 50",
-                    modbusTcp.luxctl, modbusTcp.mbpoll, &modbusTcp.bare);
+        parts.Run("polling every 50 ms over TCP", [&] {
+            const NetworkRuns throughSer2net = PollThroughSer2net(workspace, parts, sizes.pollSeconds);
+            const NetworkRuns modbusTcp = PollOverModbusTcp(workspace, parts, sizes.pollSeconds);
+            AddPollRows(table, "luxctl poll every 50 ms over tcp:// through ser2net to luxsim bare, beside mbpoll -m tcp",
+                        throughSer2net.luxctl, modbusTcp.mbpoll, &throughSer2net.bare);
+            AddPollRows(table, "luxctl poll every 50 ms over modbus-tcp:// to luxsim, beside mbpoll -m tcp -l 50",
+                        modbusTcp.luxctl, modbusTcp.mbpoll, &modbusTcp.bare);
+        });
 
-        const std::string log = workspace.File("reads.log");
-        const Simulator sensor(workspace, kPrograms, {}, kWireBaud, log);
-        const double ours = Percentile(WholeProcessMs(workspace, Luxctl(sensor.SerialPath(), {"read"}), sizes.reads), 0.5);
-        const double peer =
-            Percentile(WholeProcessMs(workspace, MbpollCommand(kPrograms, sensor.SerialPath(), {"-1"}), sizes.reads), 0.5);
-        table.Add(Section{"one read as a whole process, launch to exit, 9600 baud (median)"});
-        table.Add(Row{"luxctl read beside mbpoll -1 (ms)", ours, peer, "<= half the peer's", ours <= peer / 2, 2});
+        parts.Run("one read as a whole process", [&] {
+            const Simulator sensor(workspace, kPrograms, {}, kWireBaud, workspace.File("reads.log"));
+            parts.Step("luxctl read, " + std::to_string(sizes.reads) + " times");
+            const double ours =
+                Percentile(WholeProcessMs(workspace, Luxctl(sensor.SerialPath(), {"read"}), sizes.reads), 0.5);
+            parts.Step("mbpoll -1, " + std::to_string(sizes.reads) + " times");
+            const double peer = Percentile(
+                WholeProcessMs(workspace, MbpollCommand(kPrograms, sensor.SerialPath(), {"-1"}), sizes.reads), 0.5);
+            table.Add(Section{"one read as a whole process, launch to exit, 9600 baud (median)"});
+            table.Add(Row{"luxctl read beside mbpoll -1 (ms)", ours, peer, "<= half the peer's", ours <= peer / 2, 2});
+        });
 
-        const double scanMs = WholeProcessMs(workspace,
-                                             Luxctl(sensor.SerialPath(), {"scan", "--bauds", std::to_string(kWireBaud),
-                                                                      "--stations", "1-247", "--timeout", "100"}),
-                                             1)
-                                  .front();
-        table.Add(Section{"a full station scan at one baud, --timeout 100"});
-        table.Add(Row{"luxctl scan --stations 1-247 (s)", scanMs / 1000, std::nullopt, "< 30", scanMs < 30'000, 1});
+        parts.Run("a full station scan", [&] {
+            const Simulator sensor(workspace, kPrograms, {}, kWireBaud, workspace.File("scan.log"));
+            const std::vector<std::string> scan{"scan", "--bauds", std::to_string(kWireBaud), "--stations", "1-247",
+                                                "--timeout", "100"};
+            const double scanMs = WholeProcessMs(workspace, Luxctl(sensor.SerialPath(), scan), 1).front();
+            table.Add(Section{"a full station scan at one baud, --timeout 100"});
+            table.Add(Row{"luxctl scan --stations 1-247 (s)", scanMs / 1000, std::nullopt, "< 30", scanMs < 30'000, 1});
+        });
 
         // A probe's default wait is its wire time at the baud and a margin; the
         // peer is the fixed 500 ms a probe that scan waited before.
@@ -212,6 +232,12 @@ int main(int argc, char** argv)
         std::cout << "luxctl beside mbpoll (libmodbus)" << (quick ? "; --quick run: short runs, rough figures" : "")
                   << "\n\n";
         table.Print(std::cout);
+        if (parts.AnyFailed()) {
+            workspace.Keep();
+            std::cerr << "luxctl_bench: some parts failed (see the table); the programs' error output is kept in "
+                      << workspace.ErrorLog() << '\n';
+            return 1;
+        }
     } catch (const std::exception& error) {
         std::cerr << "luxctl_bench: " << error.what() << '\n';
         return 1;

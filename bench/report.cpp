@@ -1,6 +1,8 @@
 #include "report.h"
 
+#include <exception>
 #include <iomanip>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -37,6 +39,29 @@ void Table::Print(std::ostream& out) const
         if (!row.goal.empty())
             out << "  " << row.goal << (row.met ? (*row.met ? "  met" : "  MISSED") : "");
         out << '\n';
+    }
+}
+
+void Table::Add(const Failure& failure)
+{
+    Add(Section{failure.part + ": FAILED at " + failure.step + ": " + failure.why});
+}
+
+void Parts::Step(const std::string& step)
+{
+    step_ = step;
+    std::cerr << program_ << ": " << step << std::endl;
+}
+
+void Parts::Run(const std::string& part, const std::function<void()>& body)
+{
+    Step(part);
+    try {
+        body();
+    } catch (const std::exception& error) {
+        failed_ = true;
+        std::cerr << program_ << ": " << part << " failed at " << step_ << ": " << error.what() << std::endl;
+        table_.Add(Failure{part, step_, error.what()});
     }
 }
 

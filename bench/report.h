@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,14 +27,42 @@ struct Section {
     std::string title;
 };
 
+// A part of the run that failed: a line of its own where its rows would be.
+struct Failure {
+    std::string part;
+    std::string step; // the last step it was at
+    std::string why;
+};
+
 class Table {
 public:
     void Add(Row row) { lines_.emplace_back(std::move(row)); }
     void Add(Section section) { lines_.emplace_back(Row{section.title, 0, {}, {}, {}, -1}); }
+    void Add(const Failure& failure);
     void Print(std::ostream& out) const;
 
 private:
     std::vector<Row> lines_;
+};
+
+// Runs the benchmark's parts one after the other. A part that fails puts its
+// failure into the table, naming the step it was at, and the run goes on
+// with the next part, so that a table is always printed.
+class Parts {
+public:
+    // program: the name that the progress lines on standard error begin with.
+    Parts(Table& table, std::string program) : table_(table), program_(std::move(program)) {}
+
+    void Run(const std::string& part, const std::function<void()>& body);
+    // Says on standard error what the running part does now; a failure names it.
+    void Step(const std::string& step);
+    bool AnyFailed() const { return failed_; }
+
+private:
+    Table& table_;
+    std::string program_;
+    std::string step_;
+    bool failed_ = false;
 };
 
 // Every sample of the run, one "series value" line each, for a second look.

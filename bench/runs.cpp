@@ -181,6 +181,8 @@ Workspace::Workspace()
 
 Workspace::~Workspace()
 {
+    if (keep_)
+        return;
     std::error_code ignored;
     fs::remove_all(root_, ignored);
 }

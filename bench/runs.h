@@ -25,11 +25,13 @@ struct Programs {
 };
 
 // A temporary directory for the run's program directories, logs and the
-// children's error output; removed at the end.
+// children's error output; removed at the end unless kept.
 class Workspace {
 public:
     Workspace();
     ~Workspace();
+    // Leaves it in place at the end, for a look at what failed.
+    void Keep() { keep_ = true; }
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
@@ -42,6 +44,7 @@ public:
 
 private:
     std::string root_;
+    bool keep_ = false;
 };
 
 // The lines of a benchmark program's report ("name value"), by name.

@@ -1,6 +1,7 @@
 #include "window/frmmain.h"
 
 #include "window/layout/branding.h"
+#include "window/layout/resource_png.h"
 #include "window/layout/selection_combo.h"
 #include "window/layout/window_fonts.h"
 #include "window/layout/window_layout.h"
@@ -32,7 +33,7 @@ frmMain::frmMain(const QString& programDirectory, QWidget* parent)
     LoadResources();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(branding::WindowCaption());
-    setWindowIcon(QIcon(QStringLiteral(":/icon/luxtool.png")));
+    setWindowIcon(QIcon(ResourcePng(QStringLiteral(":/icon/luxtool.png"))));
     setFont(WindowFont(layout::Font::Window));
     setPalette(layout::Grey(palette()));
     setAutoFillBackground(true);

@@ -1,3 +1,4 @@
+#include "window/early_start.h"
 #include "window/frmmain.h"
 #include "window/stop_signals.h"
 
@@ -5,8 +6,10 @@
 
 int main(int argc, char** argv)
 {
-    BlockStopSignals();
+    BlockStopSignals(); // first: the threads of EarlyStart take the mask over
+    EarlyStart early;
     QApplication app(argc, argv);
+    early.ApplicationMade();
     QuitOnStopSignals(&app);
     frmMain window(QCoreApplication::applicationDirPath());
     window.show();

@@ -16,18 +16,25 @@ const QStringList kTitlingFamilies = QStringList{QStringLiteral("Perpetua Titlin
                                                  QStringLiteral("Trajan Pro"), QStringLiteral("Cinzel")}
     + kSongFamilies;
 
-// The families of the list that are installed, in its order; all of them when
-// none is. Qt looks the families of a font up in turn, and for a first one
-// that is missing it asks fontconfig for its substitutes and keeps them for
-// glyphs the font lacks: a tenth of the work to the first frame. The missing
-// ones would be passed over anyway, so the faces chosen stay the same.
+// The installed families of the list, in its order, up to the first one with
+// Chinese glyphs; the whole list when none is installed. Qt would look the
+// families up in turn, asking fontconfig for the substitutes of each missing
+// one (a tenth of the work to the first frame). The families after the first
+// Chinese one would only stand in for glyphs it lacks, which no text of the
+// window needs; and with more than one family, Qt asks fontconfig for the
+// fallbacks of each font as it loads it (another twentieth), while for one it
+// asks only when a text needs a glyph that the face lacks.
 QStringList Installed(const QStringList& families)
 {
     static const QStringList installed = QFontDatabase::families();
     QStringList found;
-    for (const QString& family : families)
-        if (installed.contains(family, Qt::CaseInsensitive))
-            found.append(family);
+    for (const QString& family : families) {
+        if (!installed.contains(family, Qt::CaseInsensitive))
+            continue;
+        found.append(family);
+        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese))
+            break;
+    }
     return found.isEmpty() ? families : found;
 }
 

@@ -4,6 +4,7 @@
 
 #include "window/layout/line_control.h"
 #include "window/layout/panel_box.h"
+#include "window/layout/resource_png.h"
 #include "window/layout/selection_combo.h"
 #include "window/layout/text_box_style.h"
 #include "window/layout/window_fonts.h"
@@ -143,7 +144,8 @@ QWidget* Create(const Control& c, QWidget* parent)
         return label;
     }
     case TextBox: {
-        auto* box = new QLineEdit(text, parent);
+        // Its text comes once its font is set (Build): laid out once, in that font.
+        auto* box = new QLineEdit(parent);
         box->setAlignment(alignment);
         return box;
     }
@@ -163,7 +165,7 @@ QWidget* Create(const Control& c, QWidget* parent)
     }
     case Image: {
         auto* image = new QLabel(parent);
-        image->setPixmap(QPixmap(text));
+        image->setPixmap(ResourcePng(text));
         image->setScaledContents(true);
         return image;
     }
@@ -198,6 +200,8 @@ void Build(QWidget* window)
         // ones are set (each set font costs the start-up a font lookup).
         if (c.font != Font::Window)
             widget->setFont(WindowFont(c.font));
+        if (c.kind == TextBox)
+            static_cast<QLineEdit*>(widget)->setText(QString::fromUtf8(c.text));
         if (c.style & Red) {
             QPalette palette = widget->palette();
             palette.setColor(QPalette::WindowText, kRed);
