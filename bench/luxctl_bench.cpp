@@ -53,10 +53,10 @@ std::vector<std::string> Luxctl(const std::string& device, std::vector<std::stri
 PollRun PollToEnd(const Workspace& workspace, const std::vector<std::string>& command, const std::string& requestLog)
 {
     const std::int64_t start = MonotonicNs();
-    ChildProcess poll(command, workspace.ErrorLog());
+    bench::ChildProcess poll(command, workspace.ErrorLog());
     poll.ReadAllLines();
     const std::int64_t stop = MonotonicNs();
-    const ChildProcess::Exit exit = poll.Wait();
+    const bench::ChildProcess::Exit exit = poll.Wait();
     if (exit.status != 0)
         throw std::runtime_error(command[0] + " failed; see " + workspace.ErrorLog());
     return ProcessPollRun(ReadRequestLog(requestLog), kPeriodMs, start, stop, exit.cpuNs);
@@ -125,7 +125,7 @@ std::vector<double> WholeProcessMs(const Workspace& workspace, const std::vector
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         const std::int64_t start = MonotonicNs();
-        ChildProcess process(arguments, workspace.ErrorLog());
+        bench::ChildProcess process(arguments, workspace.ErrorLog());
         process.ReadAllLines();
         if (process.Wait().status != 0)
             throw std::runtime_error(arguments[0] + " failed; see " + workspace.ErrorLog());

@@ -76,4 +76,10 @@ bool MayBeWholeReply(std::span<const std::uint8_t> request, std::span<const std:
 std::optional<std::size_t> StreamReplyLength(std::span<const std::uint8_t> request,
                                              std::span<const std::uint8_t> received);
 
+// Whether `received` is a reply that a serial line can take without waiting
+// for the silence after it: exactly the length StreamReplyLength gives, and
+// its CRC good. Anything else (a bad CRC, bytes beyond the length) is framed
+// by the silence, so that every byte of it is seen.
+bool EndsAtItsLength(std::span<const std::uint8_t> request, std::span<const std::uint8_t> received);
+
 } // namespace modbus

@@ -182,6 +182,31 @@ private slots:
         const std::optional<std::size_t> complete = modbus::StreamReplyLength(request, received);
         QCOMPARE(complete ? int(*complete) : -1, length);
     }
+
+    // A serial line takes a reply at its length only when nothing is amiss with it.
+    void repliesTakenAtTheirLength_data()
+    {
+        QTest::addColumn<Bytes>("request");
+        QTest::addColumn<Bytes>("received");
+        QTest::addColumn<bool>("taken");
+        Bytes beyond = Sealed("01030210E1");
+        beyond.push_back(0x00);
+        QTest::newRow("read, whole") << kQuery << Sealed("01030210E1") << true;
+        QTest::newRow("read, six of seven") << kQuery << Of("01030210E1FC") << false;
+        QTest::newRow("read, bad CRC") << kQuery << Of("01030210E1FC15") << false;
+        QTest::newRow("read, a byte beyond") << kQuery << beyond << false;
+        QTest::newRow("read, an exception") << kQuery << Sealed("018302") << true;
+        QTest::newRow("write, echoed") << kWrite << kWrite << true;
+        QTest::newRow("address read, six") << kAddressRead << Sealed("FA250207") << true;
+    }
+
+    void repliesTakenAtTheirLength()
+    {
+        QFETCH(Bytes, request);
+        QFETCH(Bytes, received);
+        QFETCH(bool, taken);
+        QCOMPARE(modbus::EndsAtItsLength(request, received), taken);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestReplyCheck)

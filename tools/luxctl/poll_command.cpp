@@ -5,7 +5,8 @@
 #include "luxctl/line/kept_line.h"
 #include "luxctl/line/line.h"
 #include "luxctl/mqtt/mqtt_options.h"
-#include "luxctl/mqtt/publisher.h"
+#include "luxctl/mqtt/mqtt_part.h"
+#include "luxctl/parts/optional_part.h"
 #include "luxctl/poll_log.h"
 #include "luxctl/reading_sinks.h"
 #include "luxctl/service_notifier.h"
@@ -58,6 +59,15 @@ struct Tally {
         }
     }
 
+    // Bytes came behind the last reading, taken good at its length: it was bad.
+    void lateBytesAfter(Reading::Status last)
+    {
+        if (last == Reading::Status::Good) {
+            --good;
+            ++bad;
+        }
+    }
+
     // `span`: from the first query to the last; a rate needs two of them.
     QString text(Clock::duration span) const
     {
@@ -84,7 +94,7 @@ QString OutagesText(const KeptLine& line)
 // "523 lux | 10 good, 0 bad, 2 missed, 1.00 per second | line down since 10:54:29 | broker up, 0 queued",
 // then "| log failing: No space left on device" while the log fails.
 QString StatusText(const Reading& last, const Tally& tally, Clock::duration span, const KeptLine& line,
-                   const MqttPublisher* publisher, const PollLog* log)
+                   const ReadingPublisher* publisher, const PollLog* log)
 {
     QString text = last.lux ? QStringLiteral("%1 lux").arg(*last.lux) : StatusName(last.status);
     text += QStringLiteral(" | ") + tally.text(span);
@@ -136,15 +146,15 @@ Format LogFormat(const Invocation& invocation, const QString& outputPath)
 // The readings to a broker (--mqtt), each after its row in the log.
 class BrokerSink : public ReadingSink {
 public:
-    explicit BrokerSink(MqttPublisher& publisher) : publisher_(publisher) {}
+    explicit BrokerSink(ReadingPublisher& publisher) : publisher_(publisher) {}
     void take(const Reading& reading) override { publisher_.publish(reading); }
 
 private:
-    MqttPublisher& publisher_;
+    ReadingPublisher& publisher_;
 };
 
 // The publisher --mqtt asks for, or nullptr without it.
-std::unique_ptr<MqttPublisher> OpenPublisher(const Invocation& invocation, const QString& outputPath)
+std::unique_ptr<ReadingPublisher> OpenPublisher(const Invocation& invocation, const QString& outputPath)
 {
     const MqttSetup setup =
         MqttSetupFrom(*invocation.parser, outputPath, invocation.port, QProcessEnvironment::systemEnvironment());
@@ -154,13 +164,13 @@ std::unique_ptr<MqttPublisher> OpenPublisher(const Invocation& invocation, const
     case MqttSetup::Outcome::BadBroker: throw Failure{kBrokerFailure, setup.error};
     case MqttSetup::Outcome::Ready: break;
     }
+    const auto makePublisher = OptionalPart<MqttPartEntry>(kMqttPart, kMqttPartEntry, QStringLiteral("the MQTT part"));
     QString error;
-    auto publisher = MqttPublisher::Create(setup.settings, &error);
+    std::unique_ptr<ReadingPublisher> publisher(makePublisher(
+        setup.settings, [](const QString& sentence) { std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence)); },
+        &error));
     if (!publisher)
         throw Failure{kBrokerFailure, error};
-    QObject::connect(publisher.get(), &MqttPublisher::noticed, [](const QString& sentence) {
-        std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence));
-    });
     return publisher;
 }
 
@@ -179,7 +189,7 @@ int RunPoll(const Invocation& invocation)
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
 
     HoldHangUps(); // before the publisher's thread starts, which takes the mask
-    const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(invocation, outputPath);
+    const std::unique_ptr<ReadingPublisher> publisher = OpenPublisher(invocation, outputPath);
     KeptLine line([&invocation] { return invocation.openLine(); });
     const Format format = LogFormat(invocation, outputPath);
     PollLog* log = nullptr;
@@ -209,6 +219,7 @@ int RunPoll(const Invocation& invocation)
     const std::chrono::milliseconds wait = std::min(period, invocation.timeout);
     std::optional<Failure> cutShort; // the broker cannot be used
     Tally tally;
+    Reading::Status lastStatus = Reading::Status::Missed;
     InstallStopSignals();
     ServiceNotifier notifier;
     notifier.ready();
@@ -228,6 +239,8 @@ int RunPoll(const Invocation& invocation)
         std::optional<Failure> lost;
         if (Line* open = line.line()) {
             try {
+                if (!open->takeLateBytes().empty())
+                    tally.lateBytesAfter(lastStatus);
                 const Outcome outcome = Ask(*open, request, tick + wait);
                 if (outcome.reply.interrupted)
                     break;
@@ -254,6 +267,7 @@ int RunPoll(const Invocation& invocation)
         for (const auto& sink : sinks)
             sink->take(reading);
         tally.count(reading.status);
+        lastStatus = reading.status;
         if (publisher && !publisher->failure().isEmpty()) {
             cutShort = Failure{kBrokerFailure, publisher->failure()};
             break;
@@ -269,6 +283,8 @@ int RunPoll(const Invocation& invocation)
         }
     }
     notifier.stopping();
+    if (Line* open = line.line(); open && !open->takeLateBytes().empty())
+        tally.lateBytesAfter(lastStatus);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const QString outages = OutagesText(line); // up to the end of polling, not of the drain
     // What the broker has yet to take gets its chance; a second stop signal cuts it short.

@@ -11,13 +11,14 @@
 #include <cerrno>
 #include <ctime>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 // Why the line would not open, with what to do about it.
-QString OpenFailure(const QString& name, const QSerialPort& port)
+QString OpenFailure(const QString& name, const LockedPort& port)
 {
     const QString device = LineDevice(name);
     const QString tried = device == name ? name : QStringLiteral("%1 (%2)").arg(name, device);
@@ -28,17 +29,17 @@ QString OpenFailure(const QString& name, const QSerialPort& port)
             .arg(holder->pid)
             .arg(program);
     }
-    switch (port.error()) {
-    case QSerialPort::DeviceNotFoundError:
+    switch (port.why()) {
+    case LockedPort::Refusal::NoDevice:
         return QStringLiteral("cannot open %1: no such device; check --port (a number n is the link COMn beside luxctl, "
                               "else /dev/ttyS(n-1)).")
             .arg(tried);
-    case QSerialPort::PermissionError:
+    case LockedPort::Refusal::NoPermission:
         return QStringLiteral("cannot open %1: permission denied; add your user to the dialout group "
                               "(sudo usermod -aG dialout $USER) and log in again.")
             .arg(tried);
     default:
-        return QStringLiteral("cannot open %1: %2.").arg(tried, port.errorString());
+        return QStringLiteral("cannot open %1: %2.").arg(tried, port.errorText());
     }
 }
 } // namespace
@@ -50,15 +51,15 @@ QString PortName(const QString& value)
     return isNumber && n >= 1 ? PortLocation(n, QCoreApplication::applicationDirPath()) : value;
 }
 
-SerialLine::SerialLine(const QString& name, int baud, bool verbose) : name_(name), verbose_(verbose)
+SerialLine::SerialLine(const QString& name, int baud, bool verbose) : port_(name, baud), name_(name), verbose_(verbose)
 {
-    if (!OpenLine(port_, name, baud))
+    if (!port_.isOpen())
         throw Failure{kPortFailure, OpenFailure(name, port_)};
 }
 
 void SerialLine::setBaud(int baud)
 {
-    if (!port_.setBaudRate(baud))
+    if (!port_.setBaud(baud))
         throw Failure{kPortFailure, QStringLiteral("%1 does not take %2 baud.").arg(name_).arg(baud)};
 }
 
@@ -69,7 +70,7 @@ void SerialLine::vanished() const
 
 Line::Reply SerialLine::exchange(std::span<const std::uint8_t> request, Clock::time_point deadline)
 {
-    const int fd = port_.handle();
+    const int fd = port_.fd();
     tcflush(fd, TCIFLUSH);
     if (verbose_)
         ShowFrame('>', request);
@@ -80,6 +81,10 @@ Line::Reply SerialLine::exchange(std::span<const std::uint8_t> request, Clock::t
     const auto silence = modbus::FrameSilence(baud());
     Clock::time_point lastByte{};
     for (;;) {
+        if (modbus::EndsAtItsLength(request, reply.bytes)) {
+            reply.whole = true;
+            break;
+        }
         const bool mayEnd = modbus::MayBeWholeReply(request, reply.bytes);
         const Clock::time_point until = mayEnd ? std::min(deadline, lastByte + silence) : deadline;
         const Clock::time_point now = Clock::now();
@@ -108,4 +113,21 @@ Line::Reply SerialLine::exchange(std::span<const std::uint8_t> request, Clock::t
     if (verbose_)
         ShowFrame('<', reply.bytes, reply.whole);
     return reply;
+}
+
+std::vector<std::uint8_t> SerialLine::takeLateBytes()
+{
+    std::vector<std::uint8_t> late;
+    int waiting = 0;
+    while (ioctl(port_.fd(), FIONREAD, &waiting) == 0 && waiting > 0) {
+        const std::size_t had = late.size();
+        late.resize(had + std::size_t(waiting));
+        const ssize_t n = ::read(port_.fd(), late.data() + had, std::size_t(waiting));
+        late.resize(had + std::size_t(std::max<ssize_t>(n, 0)));
+        if (n <= 0)
+            break;
+    }
+    if (verbose_ && !late.empty())
+        ShowDropped(late, "after the reply");
+    return late;
 }
