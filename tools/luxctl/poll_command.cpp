@@ -211,7 +211,7 @@ int RunPoll(const Invocation& invocation)
         sinks.push_back(std::make_unique<BrokerSink>(*publisher));
 
     // Unless TZ names the zone, the C library looks at /etc/localtime again
-    // for every local time, three times a reading.
+    // for local times such as the status line's.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
     const bool live = isatty(STDERR_FILENO);
@@ -233,7 +233,7 @@ int RunPoll(const Invocation& invocation)
             break;
         lastTick = tick;
         Reading reading;
-        reading.time = QDateTime::currentDateTime();
+        reading.time = ReadingTimeNow();
         reading.station = invocation.station;
         // While the line is down every tick is a missed reading.
         std::optional<Failure> lost;
@@ -262,7 +262,7 @@ int RunPoll(const Invocation& invocation)
             std::fputs("\r\033[K", stderr);
         if (lost)
             line.lost(*lost);
-        if (HangUpAsked() && log)
+        if (log && HangUpAsked())
             log->reopen();
         for (const auto& sink : sinks)
             sink->take(reading);

@@ -1,6 +1,9 @@
 #include "luxctl/reading.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -29,10 +32,35 @@ std::optional<Reading::Status> StatusNamed(const QString& name)
     return std::nullopt;
 }
 
+QDateTime ReadingTimeNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return QDateTime::fromMSecsSinceEpoch(qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000, Qt::OffsetFromUTC,
+                                          int(local.tm_gmtoff));
+}
+
 QString ReadingTimeText(const QDateTime& time)
 {
-    // A local time prints no offset; the same instant at its fixed offset does.
-    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    // The fields by hand from the time's own offset, as Qt's ISO text
+    // prints them ("Z" for UTC): a poll writes this at every reading, and
+    // Qt's local-time text takes several local-time conversions each time.
+    const int offset = time.offsetFromUtc();
+    const qint64 ms = time.toMSecsSinceEpoch() + qint64(offset) * 1000;
+    const std::time_t seconds = std::time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    std::tm fields{};
+    gmtime_r(&seconds, &fields);
+    char text[48];
+    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", fields.tm_year + 1900,
+                               fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec,
+                               int(ms - qint64(seconds) * 1000));
+    const int minutes = std::abs(offset) / 60;
+    length += offset == 0 ? std::snprintf(text + length, sizeof text - std::size_t(length), "Z")
+                          : std::snprintf(text + length, sizeof text - std::size_t(length), "%c%02d:%02d",
+                                          offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return QString::fromLatin1(text, length);
 }
 
 QString CsvRow(const Reading& reading)

@@ -71,7 +71,9 @@ void SerialLine::vanished() const
 Line::Reply SerialLine::exchange(std::span<const std::uint8_t> request, Clock::time_point deadline)
 {
     const int fd = port_.fd();
-    tcflush(fd, TCIFLUSH);
+    if (!drained_) // else takeLateBytes has just emptied the input
+        tcflush(fd, TCIFLUSH);
+    drained_ = false;
     if (verbose_)
         ShowFrame('>', request);
     if (::write(fd, request.data(), request.size()) != ssize_t(request.size()))
@@ -118,8 +120,11 @@ Line::Reply SerialLine::exchange(std::span<const std::uint8_t> request, Clock::t
 std::vector<std::uint8_t> SerialLine::takeLateBytes()
 {
     std::vector<std::uint8_t> late;
-    int waiting = 0;
-    while (ioctl(port_.fd(), FIONREAD, &waiting) == 0 && waiting > 0) {
+    for (int waiting = 0; ioctl(port_.fd(), FIONREAD, &waiting) == 0;) {
+        if (waiting == 0) {
+            drained_ = true;
+            break;
+        }
         const std::size_t had = late.size();
         late.resize(had + std::size_t(waiting));
         const ssize_t n = ::read(port_.fd(), late.data() + had, std::size_t(waiting));

@@ -26,6 +26,7 @@ private:
     LockedPort port_;
     QString name_;
     bool verbose_;
+    bool drained_ = false; // by takeLateBytes, since the last exchange
 };
 
 // The port a --port value names: a number n is COMn as the window names it,
