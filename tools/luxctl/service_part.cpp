@@ -1,8 +1,6 @@
 // The service part's entry, the one symbol luxctl looks up in it.
 #include "luxctl/service_part.h"
 
-#include <QtGlobal>
-
 #include <systemd/sd-daemon.h>
 
 #include <type_traits>
@@ -16,7 +14,7 @@ constexpr ServiceManagerCalls kCalls{Notify, WatchdogEnabled};
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const ServiceManagerCalls* luxctl_service_manager() { return &kCalls; }
+extern "C" const ServiceManagerCalls* luxctl_service_manager() { return &kCalls; }
 
 // The entry's type as luxctl calls it.
 static_assert(std::is_same_v<decltype(&luxctl_service_manager), ServicePartEntry>);
