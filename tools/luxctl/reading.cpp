@@ -1,7 +1,6 @@
 #include "luxctl/reading.h"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -45,22 +44,36 @@ QDateTime ReadingTimeNow()
 QString ReadingTimeText(const QDateTime& time)
 {
     // The fields by hand from the time's own offset, as Qt's ISO text
-    // prints them ("Z" for UTC): a poll writes this at every reading, and
-    // Qt's local-time text takes several local-time conversions each time.
+    // prints them ("Z" for UTC): a poll writes this at every reading, where
+    // Qt's local-time text takes several local-time conversions and printf
+    // alone some thousands of instructions.
     const int offset = time.offsetFromUtc();
     const qint64 ms = time.toMSecsSinceEpoch() + qint64(offset) * 1000;
     const std::time_t seconds = std::time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
     std::tm fields{};
     gmtime_r(&seconds, &fields);
-    char text[48];
-    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", fields.tm_year + 1900,
-                               fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec,
-                               int(ms - qint64(seconds) * 1000));
-    const int minutes = std::abs(offset) / 60;
-    length += offset == 0 ? std::snprintf(text + length, sizeof text - std::size_t(length), "Z")
-                          : std::snprintf(text + length, sizeof text - std::size_t(length), "%c%02d:%02d",
-                                          offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-    return QString::fromLatin1(text, length);
+    char text[32];
+    char* end = text;
+    const auto put = [&end](int value, int digits, char after) {
+        for (int k = digits - 1; k >= 0; --k, value /= 10)
+            end[k] = char('0' + value % 10);
+        end += digits;
+        if (after)
+            *end++ = after;
+    };
+    put(fields.tm_year + 1900, 4, '-');
+    put(fields.tm_mon + 1, 2, '-');
+    put(fields.tm_mday, 2, 'T');
+    put(fields.tm_hour, 2, ':');
+    put(fields.tm_min, 2, ':');
+    put(fields.tm_sec, 2, '.');
+    put(int(ms - qint64(seconds) * 1000), 3, offset == 0 ? 'Z' : offset < 0 ? '-' : '+');
+    if (offset != 0) {
+        const int minutes = std::abs(offset) / 60;
+        put(minutes / 60, 2, ':');
+        put(minutes % 60, 2, 0);
+    }
+    return QString::fromLatin1(text, end - text);
 }
 
 QString CsvRow(const Reading& reading)
