@@ -83,7 +83,7 @@ Line::Reply SerialLine::exchange(std::span<const std::uint8_t> request, Clock::t
     const auto silence = modbus::FrameSilence(baud());
     Clock::time_point lastByte{};
     for (;;) {
-        if (modbus::EndsAtItsLength(request, reply.bytes)) {
+        if (modbus::EndsAtItsLength(reply.bytes)) {
             reply.whole = true;
             break;
         }
