@@ -1,5 +1,6 @@
 #include "serial/line_opening.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -56,7 +57,8 @@ QString LineLockPath(const QString& device)
     const QString name = LockFileName(device);
     for (const char* directory : kLockDirectories) {
         const QString path = QString::fromLatin1(directory) + name;
-        if (access(directory, R_OK) == 0 && (access(QFile::encodeName(path).constData(), F_OK) == 0 || access(directory, W_OK) == 0))
+        const bool taken = access(QFile::encodeName(path).constData(), F_OK) == 0;
+        if (access(directory, R_OK) == 0 && (taken || access(directory, W_OK) == 0))
             return path;
     }
     return {};
