@@ -15,6 +15,8 @@ class TestChartPieces : public QObject {
 private slots:
     void rowReadBack_data();
     void rowReadBack();
+    void timeTextAsQtWritesIt_data();
+    void timeTextAsQtWritesIt();
     void luxAxis_data();
     void luxAxis();
     void timeTicks_data();
@@ -58,6 +60,31 @@ void TestChartPieces::rowReadBack()
     QCOMPARE(StatusName(reading->status), status);
     QCOMPARE(reading->lux ? int(*reading->lux) : -1, lux);
     QCOMPARE(CsvRow(*reading), row); // the row written back is the row read
+}
+
+// The time text is put together by hand; Qt's ISO text is the reference.
+void TestChartPieces::timeTextAsQtWritesIt_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<int>("offset");
+    const qint64 noon = QDateTime(QDate(2026, 12, 31), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+    QTest::newRow("an hour east") << noon + 123 << 3600;
+    QTest::newRow("three and a half hours west") << noon + 7 << -12600;
+    QTest::newRow("five and three quarters east") << noon << 20700;
+    QTest::newRow("UTC") << noon + 999 << 0;
+    QTest::newRow("across the date line") << noon + 43'200'001 << 50400;
+    QTest::newRow("a leap day") << QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch() << 0;
+    QTest::newRow("before 1970") << qint64(-1) << -3600;
+}
+
+void TestChartPieces::timeTextAsQtWritesIt()
+{
+    QFETCH(qint64, ms);
+    QFETCH(int, offset);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
+    QCOMPARE(ReadingTimeText(time), time.toString(Qt::ISODateWithMs));
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+    QCOMPARE(ReadingTimeText(local), local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs));
 }
 
 void TestChartPieces::luxAxis_data()

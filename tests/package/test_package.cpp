@@ -3,6 +3,7 @@
 // own packages stay as they are), the installed programs run, upgraded over
 // itself and removed. Needs root, as dpkg does.
 #include "processes.h"
+#include "pty_pair.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +133,8 @@ private slots:
 
     void dependsOnTheLinkedLibrariesAndACjkFont()
     {
-        for (const char* name : {"fonts-noto-cjk", "libqt6widgets6", "libqt6serialport6", "libc6"})
+        for (const char* name : {"fonts-noto-cjk", "libqt6widgets6", "libqt6serialport6", "libc6", "libmosquitto1",
+                                 "libsystemd0"})
             QVERIFY2(dependencies_.contains(name), qPrintable(dependencies_.join(", ")));
     }
 
@@ -235,6 +237,21 @@ private slots:
         const Run rotate = RunToEnd("logrotate", {"--debug", "--state", state.filePath("status"),
                                                   inRoot("/usr/share/doc/luxtool/luxctl-poll.logrotate")});
         QVERIFY2(rotate.exitCode == 0 && !rotate.both().contains("error"), rotate.both().constData());
+    }
+
+    // A poll with --mqtt under a service manager loads both of luxctl's
+    // optional parts from its folder; here neither a broker nor a sensor answers.
+    void luxctlLoadsItsOptionalParts()
+    {
+        const PtyPair line;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("NOTIFY_SOCKET", work_.filePath("no-service-manager"));
+        environment.insert("XDG_STATE_HOME", work_.filePath("state")); // the broker's queue
+        const Run poll = RunToEnd(inRoot("/opt/luxtool/luxctl"),
+                                  {"poll", "--port", line.slavePath(), "--count", "1", "--timeout", "50", "--mqtt",
+                                   "mqtt://127.0.0.1:1", "--drain", "0"},
+                                  environment);
+        QVERIFY2(poll.exitCode == 4 && poll.err.contains(": 0 good, 0 bad, 1 missed"), poll.both().constData());
     }
 
     void holdsTheBridgeServiceAndASampleOfItsSettings()

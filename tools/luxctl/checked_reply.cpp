@@ -75,11 +75,22 @@ Failure OutcomeFailure(std::span<const std::uint8_t> request, const Outcome& out
                                 u' ' + HexText(bytes))};
 }
 
+Failure LateBytesFailure(std::span<const std::uint8_t> request, std::span<const std::uint8_t> late)
+{
+    return {kBadReply, QStringLiteral("the reply from station %1 was followed by %2 more byte%3 (%4); check for noise "
+                                      "or a second sensor at that address.")
+                           .arg(request.empty() ? 0 : request[0])
+                           .arg(late.size())
+                           .arg(late.size() == 1 ? "" : "s", HexText(late))};
+}
+
 std::vector<std::uint8_t> CheckedReply(Line& line, std::span<const std::uint8_t> request,
                                        std::chrono::milliseconds timeout)
 {
     const Outcome outcome = Ask(line, request, timeout);
     if (!outcome.good())
         throw OutcomeFailure(request, outcome, timeout);
+    if (const std::vector<std::uint8_t> late = line.takeLateBytes(); !late.empty())
+        throw LateBytesFailure(request, late);
     return outcome.reply.bytes;
 }

@@ -79,6 +79,10 @@ const std::vector<Command> kCommands = {
      "On a terminal a live status line goes to stderr. SIGINT or SIGTERM ends the run with\n"
      "a summary line. Exits 0 when at least one reading was good.\n"
      "\n"
+     "On a serial line a reply is taken as soon as it is whole by its length and CRC; bytes\n"
+     "found behind it before the next request make that reading bad in the status line and\n"
+     "the summary (its row, written by then, stays) and are shown with --verbose.\n"
+     "\n"
      "When the line goes away during the run (an adapter pulled, a connection lost) the\n"
      "poll keeps its ticks, each a missed reading, and opens the line again by the same\n"
      "name once a second; polling resumes on the next tick after it opens. Under systemd\n"
@@ -166,7 +170,8 @@ const std::vector<Command> kCommands = {
     {"raw", "HEX...", "send any request given as hex",
      "luxctl raw --port 3 01 03 00 00 00 02",
      "Sends a request given as hex: six bytes get their CRC appended, eight are sent as\n"
-     "they are. Prints the reply as hex, and decoded where it can be.",
+     "they are. Prints the reply as hex, and decoded where it can be. Bytes found behind a\n"
+     "reply taken whole follow it (\"late\" in JSON) and make it a bad reply.",
      {},
      RunRaw},
     {"bridge", "COMn|PATH URL", "a COM port for a sensor on the network",

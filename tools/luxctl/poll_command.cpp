@@ -6,7 +6,8 @@
 #include "luxctl/line/kept_line.h"
 #include "luxctl/line/line.h"
 #include "luxctl/mqtt/mqtt_options.h"
-#include "luxctl/mqtt/publisher.h"
+#include "luxctl/mqtt/mqtt_part.h"
+#include "luxctl/parts/optional_part.h"
 #include "luxctl/poll_log.h"
 #include "luxctl/reading_sinks.h"
 #include "luxctl/service_notifier.h"
@@ -60,6 +61,15 @@ struct Tally {
         }
     }
 
+    // Bytes came behind the last reading, taken good at its length: it was bad.
+    void lateBytesAfter(Reading::Status last)
+    {
+        if (last == Reading::Status::Good) {
+            --good;
+            ++bad;
+        }
+    }
+
     // "10 good, 0 bad, 2 missed".
     QString text() const { return QStringLiteral("%1 good, %2 bad, %3 missed").arg(good).arg(bad).arg(missed); }
 };
@@ -93,7 +103,7 @@ QString OutagesText(const KeptLine& line)
 // What the poll is doing, for the status line and the service's status:
 // "523 lux | 10 good, 0 bad, 2 missed | line down since 10:54:29 | broker up, 0 queued",
 // then "| log failing: No space left on device" while the log fails.
-QString StatusText(const Reading& last, const Tally& tally, const KeptLine& line, const MqttPublisher* publisher,
+QString StatusText(const Reading& last, const Tally& tally, const KeptLine& line, const ReadingPublisher* publisher,
                    const PollLog* log)
 {
     QString text = last.lux ? QStringLiteral("%1 lux").arg(*last.lux) : StatusName(last.status);
@@ -146,15 +156,15 @@ Format LogFormat(const Invocation& invocation, const QString& outputPath)
 // The readings to a broker (--mqtt), each after its row in the log.
 class BrokerSink : public ReadingSink {
 public:
-    explicit BrokerSink(MqttPublisher& publisher) : publisher_(publisher) {}
+    explicit BrokerSink(ReadingPublisher& publisher) : publisher_(publisher) {}
     void take(const Reading& reading) override { publisher_.publish(reading); }
 
 private:
-    MqttPublisher& publisher_;
+    ReadingPublisher& publisher_;
 };
 
 // The publisher --mqtt asks for, or nullptr without it.
-std::unique_ptr<MqttPublisher> OpenPublisher(const Invocation& invocation, const QString& outputPath)
+std::unique_ptr<ReadingPublisher> OpenPublisher(const Invocation& invocation, const QString& outputPath)
 {
     const MqttSetup setup =
         MqttSetupFrom(*invocation.parser, outputPath, invocation.port, QProcessEnvironment::systemEnvironment());
@@ -164,13 +174,13 @@ std::unique_ptr<MqttPublisher> OpenPublisher(const Invocation& invocation, const
     case MqttSetup::Outcome::BadBroker: throw Failure{kBrokerFailure, setup.error};
     case MqttSetup::Outcome::Ready: break;
     }
+    const auto makePublisher = OptionalPart<MqttPartEntry>(kMqttPart, kMqttPartEntry, QStringLiteral("the MQTT part"));
     QString error;
-    auto publisher = MqttPublisher::Create(setup.settings, &error);
+    std::unique_ptr<ReadingPublisher> publisher(makePublisher(
+        setup.settings, [](const QString& sentence) { std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence)); },
+        &error));
     if (!publisher)
         throw Failure{kBrokerFailure, error};
-    QObject::connect(publisher.get(), &MqttPublisher::noticed, [](const QString& sentence) {
-        std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence));
-    });
     return publisher;
 }
 
@@ -194,7 +204,7 @@ int RunPoll(const Invocation& invocation)
     }
 
     HoldHangUps(); // before the publisher's thread starts, which takes the mask
-    const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(invocation, outputPath);
+    const std::unique_ptr<ReadingPublisher> publisher = OpenPublisher(invocation, outputPath);
     KeptLine line([&invocation] { return invocation.openLine(); });
     const Format format = LogFormat(invocation, outputPath);
     PollLog* log = nullptr;
@@ -216,7 +226,7 @@ int RunPoll(const Invocation& invocation)
         sinks.push_back(std::make_unique<BrokerSink>(*publisher));
 
     // Unless TZ names the zone, the C library looks at /etc/localtime again
-    // for every local time, three times a reading.
+    // for local times such as the status line's.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
     const bool live = isatty(STDERR_FILENO);
@@ -224,6 +234,7 @@ int RunPoll(const Invocation& invocation)
     const std::chrono::milliseconds wait = std::min(period, invocation.timeout);
     std::optional<Failure> cutShort; // the broker cannot be used
     Tally tally;
+    Reading::Status lastStatus = Reading::Status::Missed;
     InstallStopSignals();
     ServiceNotifier notifier;
     notifier.ready();
@@ -240,12 +251,14 @@ int RunPoll(const Invocation& invocation)
         if (k == 0)
             firstQuery = lastQuery;
         Reading reading;
-        reading.time = QDateTime::currentDateTime();
+        reading.time = ReadingTimeNow();
         reading.station = invocation.station;
         // While the line is down every tick is a missed reading.
         std::optional<Failure> lost;
         if (Line* open = line.line()) {
             try {
+                if (!open->takeLateBytes().empty())
+                    tally.lateBytesAfter(lastStatus);
                 const Outcome outcome = Ask(*open, request, tick + wait);
                 if (outcome.reply.interrupted)
                     break;
@@ -267,11 +280,12 @@ int RunPoll(const Invocation& invocation)
             std::fputs("\r\033[K", stderr);
         if (lost)
             line.lost(*lost);
-        if (HangUpAsked() && log)
+        if (log && HangUpAsked())
             log->reopen();
         for (const auto& sink : sinks)
             sink->take(reading);
         tally.count(reading.status);
+        lastStatus = reading.status;
         if (publisher && !publisher->failure().isEmpty()) {
             cutShort = Failure{kBrokerFailure, publisher->failure()};
             break;
@@ -287,6 +301,8 @@ int RunPoll(const Invocation& invocation)
         }
     }
     notifier.stopping();
+    if (Line* open = line.line(); open && !open->takeLateBytes().empty())
+        tally.lateBytesAfter(lastStatus);
     const QString outages = OutagesText(line); // up to the end of polling, not of the drain
     // What the broker has yet to take gets its chance; a second stop signal cuts it short.
     ForgetStop();

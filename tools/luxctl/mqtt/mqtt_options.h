@@ -1,6 +1,6 @@
 #pragma once
 
-#include "luxctl/mqtt/publisher.h"
+#include "luxctl/mqtt/publisher_settings.h"
 
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
