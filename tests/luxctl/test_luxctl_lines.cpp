@@ -76,7 +76,7 @@ private slots:
         QVERIFY(poll.waitForFinished(5000));
         QCOMPARE(poll.exitCode(), 0);
         const QByteArray err = poll.readAllStandardError();
-        QVERIFY2(err.contains("< 00 11 (after the reply, dropped)\n") && err.contains(": 1 good, 1 bad, 0 missed"),
+        QVERIFY2(err.contains("< 00 11 (after the reply, dropped)\n") && err.contains("(1 good, 1 bad, 0 missed)"),
                  err.constData());
     }
 

@@ -251,7 +251,7 @@ private slots:
                                   {"poll", "--port", line.slavePath(), "--count", "1", "--timeout", "50", "--mqtt",
                                    "mqtt://127.0.0.1:1", "--drain", "0"},
                                   environment);
-        QVERIFY2(poll.exitCode == 4 && poll.err.contains(": 0 good, 0 bad, 1 missed"), poll.both().constData());
+        QVERIFY2(poll.exitCode == 4 && poll.err.contains("(0 good, 0 bad, 1 missed)"), poll.both().constData());
     }
 
     void holdsTheBridgeServiceAndASampleOfItsSettings()

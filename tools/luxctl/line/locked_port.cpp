@@ -9,10 +9,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// termios2 carries the rate as a number, any rate; its header clashes with
-// <termios.h>, which this file therefore does without.
-#include <asm/termbits.h>
 #include <sys/ioctl.h>
+#ifdef __linux__
+// termios2 carries the rate as a number, any rate (14400 has no B constant
+// here); its header clashes with <termios.h>, which Linux therefore does without.
+#include <asm/termbits.h>
+#else
+// Elsewhere (macOS, the BSDs) speed_t is the rate itself, any rate.
+#include <termios.h>
+#endif
 
 LockedPort::LockedPort(const QString& name, int baud)
 {
@@ -50,19 +55,31 @@ LockedPort::~LockedPort()
 
 bool LockedPort::setBaud(int baud)
 {
+#ifdef __linux__
     termios2 settings{};
     if (ioctl(fd_, TCGETS2, &settings) != 0)
         return false;
+#else
+    termios settings{};
+    if (tcgetattr(fd_, &settings) != 0)
+        return false;
+#endif
     // Raw bytes, 8N1, no flow control, reads that never block.
     settings.c_iflag = IGNPAR;
     settings.c_oflag = 0;
     settings.c_lflag = 0;
-    settings.c_cflag = BOTHER | CS8 | CREAD | CLOCAL;
-    settings.c_ispeed = settings.c_ospeed = speed_t(baud);
+    settings.c_cflag = CS8 | CREAD | CLOCAL;
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
+#ifdef __linux__
+    settings.c_cflag |= BOTHER;
+    settings.c_ispeed = settings.c_ospeed = speed_t(baud);
     if (ioctl(fd_, TCSETS2, &settings) != 0)
         return false;
+#else
+    if (cfsetspeed(&settings, speed_t(baud)) != 0 || tcsetattr(fd_, TCSANOW, &settings) != 0)
+        return false;
+#endif
     baud_ = baud;
     return true;
 }
