@@ -4,6 +4,8 @@
 #include "luxctl/invocation.h"
 #include "luxctl/line/kept_line.h"
 #include "luxctl/line/line.h"
+#include "luxctl/metrics/metrics_endpoint.h"
+#include "luxctl/mqtt/ha_discovery.h"
 #include "luxctl/mqtt/mqtt_options.h"
 #include "luxctl/mqtt/publisher.h"
 #include "luxctl/poll_log.h"
@@ -143,17 +145,30 @@ private:
     MqttPublisher& publisher_;
 };
 
-// The publisher --mqtt asks for, or nullptr without it.
-std::unique_ptr<MqttPublisher> OpenPublisher(const Invocation& invocation, const QString& outputPath)
+// The broker's settings --mqtt gives, with the station's announcement when
+// --ha-discovery asks for it; Outcome::NotAsked without --mqtt.
+MqttSetup BrokerSetup(const Invocation& invocation, const QString& outputPath)
 {
-    const MqttSetup setup =
+    MqttSetup setup =
         MqttSetupFrom(*invocation.parser, outputPath, invocation.port, QProcessEnvironment::systemEnvironment());
     switch (setup.outcome) {
-    case MqttSetup::Outcome::NotAsked: return nullptr;
+    case MqttSetup::Outcome::NotAsked: return setup;
     case MqttSetup::Outcome::BadUsage: throw Failure{kBadUsage, setup.error};
     case MqttSetup::Outcome::BadBroker: throw Failure{kBrokerFailure, setup.error};
     case MqttSetup::Outcome::Ready: break;
     }
+    if (!setup.haPrefix.isEmpty() && !setup.haRemove)
+        setup.settings.announcements.push_back(HaDiscoveryMessage(setup.haPrefix, setup.settings.topic,
+                                                                  invocation.station,
+                                                                  QStringLiteral(LUXTOOL_VERSION)));
+    return setup;
+}
+
+// The publisher of `setup`, or nullptr without --mqtt.
+std::unique_ptr<MqttPublisher> OpenPublisher(const MqttSetup& setup)
+{
+    if (setup.outcome == MqttSetup::Outcome::NotAsked)
+        return nullptr;
     QString error;
     auto publisher = MqttPublisher::Create(setup.settings, &error);
     if (!publisher)
@@ -162,6 +177,25 @@ std::unique_ptr<MqttPublisher> OpenPublisher(const Invocation& invocation, const
         std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence));
     });
     return publisher;
+}
+
+// The endpoint --metrics asks for, or nullptr without it; `facts` tells it
+// the poll's state at each reading.
+std::unique_ptr<ReadingSink> OpenMetrics(const Invocation& invocation, std::function<PollFacts()> facts)
+{
+    if (!invocation.parser->isSet(QStringLiteral("metrics")))
+        return nullptr;
+    QString error;
+    std::optional<MetricsSettings> settings =
+        ParseMetricsAddress(invocation.parser->value(QStringLiteral("metrics")), &error);
+    if (!settings)
+        throw Failure{kBadUsage, error};
+    settings->baud = invocation.baud;
+    settings->station = invocation.station;
+    auto endpoint = ServeMetrics(*settings, std::move(facts), &error);
+    if (!endpoint)
+        throw Failure{kBadUsage, error};
+    return endpoint;
 }
 
 } // namespace
@@ -178,8 +212,15 @@ int RunPoll(const Invocation& invocation)
     if (!invocation.arguments.isEmpty())
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
 
+    const MqttSetup broker = BrokerSetup(invocation, outputPath);
+    if (broker.haRemove) { // that alone: the line is not polled
+        QString error;
+        if (!RemoveHaDiscovery(broker.settings, broker.haPrefix, invocation.station, &error))
+            throw Failure{kBrokerFailure, error};
+        return kSuccess;
+    }
     HoldHangUps(); // before the publisher's thread starts, which takes the mask
-    const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(invocation, outputPath);
+    const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(broker);
     KeptLine line([&invocation] { return invocation.openLine(); });
     const Format format = LogFormat(invocation, outputPath);
     PollLog* log = nullptr;
@@ -199,6 +240,19 @@ int RunPoll(const Invocation& invocation)
     }
     if (publisher)
         sinks.push_back(std::make_unique<BrokerSink>(*publisher));
+    std::optional<std::chrono::nanoseconds> roundTrip; // of the reading at hand
+    const auto facts = [&] {
+        PollFacts now{roundTrip, !line.down(), std::nullopt, std::nullopt};
+        if (publisher) {
+            const MqttPublisher::State broker = publisher->state();
+            now.broker = PollFacts::Broker{broker.connected, broker.queued};
+        }
+        if (log)
+            now.unwrittenRows = log->unwritten();
+        return now;
+    };
+    if (auto metrics = OpenMetrics(invocation, facts))
+        sinks.push_back(std::move(metrics));
 
     // Unless TZ names the zone, the C library looks at /etc/localtime again
     // for every local time, three times a reading.
@@ -226,11 +280,15 @@ int RunPoll(const Invocation& invocation)
         reading.station = invocation.station;
         // While the line is down every tick is a missed reading.
         std::optional<Failure> lost;
+        roundTrip.reset();
         if (Line* open = line.line()) {
             try {
+                const Clock::time_point asked = Clock::now();
                 const Outcome outcome = Ask(*open, request, tick + wait);
                 if (outcome.reply.interrupted)
                     break;
+                if (!outcome.timedOut())
+                    roundTrip = Clock::now() - asked;
                 reading.status = StatusOf(outcome);
                 if (reading.status == Reading::Status::Good)
                     reading.lux = modbus::ReplyRegisters(outcome.reply.bytes).front();

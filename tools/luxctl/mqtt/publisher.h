@@ -16,8 +16,15 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 struct mosquitto;
+
+// A message the broker keeps for every subscriber that comes later.
+struct RetainedMessage {
+    QByteArray topic;
+    QByteArray payload;
+};
 
 struct PublisherSettings {
     BrokerUrl broker;
@@ -28,6 +35,7 @@ struct PublisherSettings {
     QString caFile;                            // over TLS: the CA to trust; empty: the system's
     QString queueFile;                         // the readings not yet delivered
     std::size_t queueLimit = 100000;
+    std::vector<RetainedMessage> announcements; // published at QoS 1 at every connection, after "online"
 };
 
 // Publishes each reading to the broker:
@@ -35,6 +43,7 @@ struct PublisherSettings {
 //   PREFIX/<station>/lux      the last good value, retained
 //   PREFIX/status             "online", or "offline" (the connection's will), retained
 //   PREFIX/dropped            readings dropped from a full queue so far, retained
+// and the settings' announcements (Home Assistant's discovery), retained.
 // A reading waits in the queue file until the broker acknowledged it (QoS 1)
 // or it was handed to the connection (QoS 0), so readings taken while the
 // broker is away are sent in order, with their own times, when it is back.
