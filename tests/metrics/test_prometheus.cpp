@@ -1,0 +1,93 @@
+#include "test_prometheus.h"
+
+#include "loopback.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUrlQuery>
+
+#include <csignal>
+#include <limits>
+#include <sys/prctl.h>
+
+namespace {
+
+// The body of GET `target` from 127.0.0.1:port, or empty.
+QByteArray HttpGet(quint16 port, const QByteArray& target)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(3000))
+        return {};
+    socket.write("GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000))
+        answer += socket.readAll(); // HTTP/1.0: the server closes after its answer
+    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+}
+
+} // namespace
+
+TestPrometheus::TestPrometheus(quint16 targetPort) : port_(FreeLoopbackPort())
+{
+    const QByteArray config = "global:\n"
+                              "  scrape_interval: 1s\n"
+                              "  scrape_timeout: 1s\n"
+                              "scrape_configs:\n"
+                              "  - job_name: luxctl\n"
+                              "    static_configs:\n"
+                              "      - targets: ['127.0.0.1:" + QByteArray::number(targetPort) + "']\n";
+    QFile file(directory_.filePath("prometheus.yml"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(config);
+    process_.setStandardErrorFile(directory_.filePath("prometheus.log"));
+    // A test that crashes must not leave its Prometheus behind.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+TestPrometheus::~TestPrometheus()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(10000)) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+bool TestPrometheus::start()
+{
+    process_.start("prometheus", {"--config.file=" + directory_.filePath("prometheus.yml"),
+                                  "--storage.tsdb.path=" + directory_.filePath("data"),
+                                  QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port_)});
+    if (!process_.waitForStarted())
+        return false;
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+        if (HttpGet(port_, "/-/ready").contains("Ready"))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+QJsonArray TestPrometheus::query(const QString& expression) const
+{
+    QUrlQuery parameters;
+    parameters.addQueryItem(QStringLiteral("query"), expression);
+    const QByteArray target = "/api/v1/query?" + parameters.query(QUrl::FullyEncoded).toUtf8();
+    return QJsonDocument::fromJson(HttpGet(port_, target)).object().value("data").toObject().value("result").toArray();
+}
+
+double TestPrometheus::value(const QString& expression) const
+{
+    const QJsonArray result = query(expression);
+    if (result.isEmpty())
+        return std::numeric_limits<double>::quiet_NaN();
+    return result.first().toObject().value("value").toArray().at(1).toString().toDouble();
+}
