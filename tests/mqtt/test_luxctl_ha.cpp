@@ -102,8 +102,9 @@ private slots:
         QCOMPARE(poll(sensor, {"--ha-discovery", "--ha-prefix", "discovery/ha"}).exitCode, 0);
         QVERIFY(Retained(broker_, "discovery/ha/#").contains("discovery/ha/sensor/plant_line1/1_illuminance/config"));
 
-        const Run removed = Luxctl({"poll", "--mqtt", broker_.url(), "--topic", "plant/line1", "--ha-remove",
-                                    "--ha-prefix", "discovery/ha"});
+        // As from a settings file with ha-discovery = yes: the removal wins.
+        const Run removed = Luxctl({"poll", "--mqtt", broker_.url(), "--topic", "plant/line1", "--ha-discovery",
+                                    "--ha-remove", "--ha-prefix", "discovery/ha"});
         QCOMPARE(removed.exitCode, 0);
         QCOMPARE(removed.out, QByteArray());
         QVERIFY(Retained(broker_, "discovery/ha/#").isEmpty());
@@ -120,8 +121,6 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("said");
         QTest::newRow("without a broker") << QStringList{"--ha-discovery"} << "--ha-discovery is for a broker";
-        QTest::newRow("both") << QStringList{"--mqtt", "mqtt://127.0.0.1:1", "--ha-discovery", "--ha-remove"}
-                              << "give one";
         QTest::newRow("a prefix alone") << QStringList{"--mqtt", "mqtt://127.0.0.1:1", "--ha-prefix", "ha"}
                                         << "--ha-prefix goes with";
         QTest::newRow("a wildcard") << QStringList{"--mqtt", "mqtt://127.0.0.1:1", "--ha-discovery", "--ha-prefix",

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -188,11 +191,33 @@ private slots:
         QVERIFY(QFileInfo::exists(sample));
         const Run read = RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", sample, "--help"});
         QVERIFY2(read.exitCode == 0, read.both().constData());
+        // So are the settings it shows commented out.
+        QTemporaryDir edited;
+        QFile uncommented(edited.filePath("poll-line1.conf"));
+        QVERIFY(uncommented.open(QIODevice::WriteOnly));
+        uncommented.write(ReadFile(sample).replace("\n#", "\n"));
+        uncommented.close();
+        const Run readAll =
+            RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", uncommented.fileName(), "--help"});
+        QVERIFY2(readAll.exitCode == 0, readAll.both().constData());
         // logrotate takes the sample of its settings for the logs (--debug: it only reads it).
         QTemporaryDir state;
         const Run rotate = RunToEnd("logrotate", {"--debug", "--state", state.filePath("status"),
                                                   inRoot("/usr/share/doc/luxtool/luxctl-poll.logrotate")});
         QVERIFY2(rotate.exitCode == 0 && !rotate.both().contains("error"), rotate.both().constData());
+    }
+
+    void holdsAGrafanaDashboardOfThePollersFigures()
+    {
+        const QJsonObject dashboard =
+            QJsonDocument::fromJson(ReadFile(inRoot("/usr/share/doc/luxtool/luxctl-grafana-dashboard.json"))).object();
+        QStringList queries;
+        for (const QJsonValue panel : dashboard.value("panels").toArray())
+            for (const QJsonValue target : panel.toObject().value("targets").toArray())
+                queries << target.toObject().value("expr").toString();
+        QCOMPARE(queries.size(), 3);
+        for (const char* metric : {"luxctl_illuminance_lux", "luxctl_readings_total", "luxctl_request_round_trip_seconds"})
+            QVERIFY2(queries.join(u'\n').contains(QLatin1String(metric)), metric);
     }
 
     void holdsTheBridgeServiceAndASampleOfItsSettings()

@@ -135,7 +135,8 @@ const std::vector<Command> kCommands = {
                                "this machine only"},
       {"ha-discovery", "", "with --mqtt, announce the station to Home Assistant's MQTT discovery at every "
                            "connection"},
-      {"ha-remove", "", "with --mqtt, remove that announcement from the broker and exit without polling"},
+      {"ha-remove", "", "with --mqtt, remove that announcement from the broker and exit without polling "
+                        "(also when --ha-discovery is given, as a settings file may)"},
       {"ha-prefix", "PREFIX", "Home Assistant's discovery prefix (default homeassistant)"}},
      RunPoll},
     {"param", "get ROW|all | set ROW VALUE [--force]", "read or write a calibration parameter",

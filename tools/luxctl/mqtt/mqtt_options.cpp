@@ -33,9 +33,6 @@ MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile
                             QStringLiteral("--%1 is for a broker; give it with --mqtt URL.").arg(QLatin1String(option)));
         return setup;
     }
-    if (haDiscovery && setup.haRemove)
-        return fail(MqttSetup::Outcome::BadUsage,
-                    QStringLiteral("--ha-discovery announces the station and --ha-remove takes it back; give one."));
     if (parser.isSet(QStringLiteral("ha-prefix")) && !haDiscovery && !setup.haRemove)
         return fail(MqttSetup::Outcome::BadUsage, QStringLiteral("--ha-prefix goes with --ha-discovery or --ha-remove."));
     const QString haPrefix = parser.isSet(QStringLiteral("ha-prefix")) ? parser.value(QStringLiteral("ha-prefix"))

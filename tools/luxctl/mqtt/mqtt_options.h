@@ -16,7 +16,8 @@
 //   --qos 0|1          default 1: nothing lost
 //   --client-id ID     default: one the library makes up
 //   --ha-discovery     announce the station to Home Assistant (ha_discovery.h)
-//   --ha-remove        take that announcement back, and do nothing else
+//   --ha-remove        take that announcement back, and do nothing else (also
+//                      with --ha-discovery, which a settings file may give)
 //   --ha-prefix PREFIX Home Assistant's discovery prefix (default "homeassistant")
 // The login comes from the environment (see credentials.h).
 
