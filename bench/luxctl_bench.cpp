@@ -1,10 +1,13 @@
 // luxctl beside the peer mbpoll: polling at 50 ms, bare and at 9600 baud, over
 // tcp:// through ser2net and over modbus-tcp:// (the period, its jitter and its
 // losses as the simulator heard the requests, and the CPU per poll), and one
-// read as a whole process, launch to exit.
+// read as a whole process, launch to exit; then poll --metrics, its CPU per poll
+// scraped every second beside without it, and its jitter while hammered.
 //   luxctl_bench [--quick]
 // --quick makes every run short, for a smoke test; the figures then mean little.
 #include "child_process.h"
+#include "loopback.h"
+#include "metrics_client.h"
 #include "process_facts.h"
 #include "report.h"
 #include "runs.h"
@@ -13,7 +16,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +26,7 @@
 namespace {
 
 using namespace bench;
+using namespace std::chrono_literals;
 
 constexpr int kPeriodMs = 50;
 constexpr int kWireBaud = 9600;
@@ -53,10 +59,10 @@ std::vector<std::string> Luxctl(const std::string& device, std::vector<std::stri
 PollRun PollToEnd(const Workspace& workspace, const std::vector<std::string>& command, const std::string& requestLog)
 {
     const std::int64_t start = MonotonicNs();
-    ChildProcess poll(command, workspace.ErrorLog());
+    bench::ChildProcess poll(command, workspace.ErrorLog());
     poll.ReadAllLines();
     const std::int64_t stop = MonotonicNs();
-    const ChildProcess::Exit exit = poll.Wait();
+    const bench::ChildProcess::Exit exit = poll.Wait();
     if (exit.status != 0)
         throw std::runtime_error(command[0] + " failed; see " + workspace.ErrorLog());
     return ProcessPollRun(ReadRequestLog(requestLog), kPeriodMs, start, stop, exit.cpuNs);
@@ -125,7 +131,7 @@ std::vector<double> WholeProcessMs(const Workspace& workspace, const std::vector
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         const std::int64_t start = MonotonicNs();
-        ChildProcess process(arguments, workspace.ErrorLog());
+        bench::ChildProcess process(arguments, workspace.ErrorLog());
         process.ReadAllLines();
         if (process.Wait().status != 0)
             throw std::runtime_error(arguments[0] + " failed; see " + workspace.ErrorLog());
@@ -149,6 +155,48 @@ void AddPollRows(Table& table, const std::string& title, const PollRun& ours, co
     if (bare)
         table.Add(
             Row{"CPU per poll, a bare exchange (ms)", bare->cpuPerPollMs, peer.cpuPerPollMs, "", std::nullopt, 3});
+}
+
+// luxctl poll --metrics on a bare line: the CPU per poll while Prometheus'
+// pace of one scrape a second is kept on one connection, beside the same
+// poll without the endpoint, in turns (the lowest of each kind, the machine's
+// noise being what differs); then the ticks' jitter while one client asks
+// for /metrics as fast as it is answered, a new connection each time.
+void AddMetricsRows(Table& table, const Workspace& workspace, int seconds, int hammerSeconds)
+{
+    constexpr int kTurns = 3;
+    const std::string log = workspace.File("metrics.log");
+    const Simulator sensor(workspace, kPrograms, {}, 0, log);
+    const auto poll = [&](int forSeconds, std::optional<MetricsClient::Connection> client,
+                          std::chrono::milliseconds pause) {
+        std::vector<std::string> command = {"poll", "--period", std::to_string(kPeriodMs), "--duration",
+                                            std::to_string(forSeconds), "--format", "csv"};
+        const quint16 port = FreeLoopbackPort();
+        std::optional<MetricsClient> asking;
+        if (client) {
+            command.insert(command.end(), {"--metrics", std::to_string(port)});
+            asking.emplace(port, pause, *client);
+        }
+        return PollToEnd(workspace, Luxctl(sensor.SerialPath(), command), log);
+    };
+    const int turn = std::max(1, seconds / kTurns);
+    std::vector<PollRun> plain, scraped;
+    for (int i = 0; i < kTurns; ++i) {
+        plain.push_back(poll(turn, std::nullopt, 0ms));
+        scraped.push_back(poll(turn, MetricsClient::Connection::Kept, 1s));
+    }
+    const auto lowestCpu = [](const std::vector<PollRun>& runs) {
+        return std::ranges::min(runs, {}, &PollRun::cpuPerPollMs).cpuPerPollMs;
+    };
+    const PollRun hammered = poll(hammerSeconds, MetricsClient::Connection::PerRequest, 0ms);
+    const double withScrapes = lowestCpu(scraped), without = lowestCpu(plain);
+    table.Add(Section{"luxctl poll every 50 ms, bare, with --metrics (ours) beside without (peer)"});
+    table.Add(Row{"CPU per poll, scraped every second (ms)", withScrapes, without, "<= 1.05 x without",
+                  withScrapes <= without * 1.05, 3});
+    table.Add(Row{"p99 jitter, /metrics hammered (ms)", hammered.period.p99DevMs, plain.front().period.p99DevMs,
+                  "<= 0.2", hammered.period.p99DevMs <= 0.2, 3});
+    table.Add(Row{"lost, /metrics hammered", double(hammered.period.lost()), double(plain.front().period.lost()), "",
+                  std::nullopt, 0});
 }
 
 } // namespace
@@ -195,6 +243,8 @@ int main(int argc, char** argv)
                                   .front();
         table.Add(Section{"a full station scan at one baud, --timeout 100"});
         table.Add(Row{"luxctl scan --stations 1-247 (s)", scanMs / 1000, std::nullopt, "< 30", scanMs < 30'000, 1});
+
+        AddMetricsRows(table, workspace, sizes.pollSeconds, quick ? 5 : 10);
 
         std::cout << "luxctl beside mbpoll (libmodbus)" << (quick ? "; --quick run: short runs, rough figures" : "")
                   << "\n\n";

@@ -29,7 +29,8 @@ public:
     QString start()
     {
         std::future<QString> listening = listening_.get_future();
-        QThread::start();
+        // The idle class: a tick that is due always runs before a scrape.
+        QThread::start(QThread::IdlePriority);
         return listening.get();
     }
 

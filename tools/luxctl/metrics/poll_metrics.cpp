@@ -53,11 +53,18 @@ PollMetrics::PollMetrics(std::uint8_t station, std::vector<double> buckets, QStr
       version_(version.toUtf8())
 {
     figures_.inBucket.assign(buckets_.size() + 1, 0);
+    publish();
+}
+
+void PollMetrics::publish()
+{
+    auto copy = std::make_shared<const Figures>(figures_);
+    const std::lock_guard lock(mutex_);
+    published_.swap(copy); // the old copy is freed once the lock is let go
 }
 
 void PollMetrics::record(const Reading& reading, const PollFacts& facts)
 {
-    const std::lock_guard lock(mutex_);
     ++figures_.readings[std::size_t(reading.status)];
     figures_.lastStatus = reading.status;
     if (reading.lux) {
@@ -74,21 +81,23 @@ void PollMetrics::record(const Reading& reading, const PollFacts& facts)
         ++figures_.roundTrips;
     }
     figures_.facts = facts;
+    publish();
 }
 
 void PollMetrics::note(const PollFacts& facts)
 {
-    const std::lock_guard lock(mutex_);
     figures_.facts = facts;
+    publish();
 }
 
 QByteArray PollMetrics::exposition() const
 {
-    Figures now;
+    std::shared_ptr<const Figures> published;
     {
         const std::lock_guard lock(mutex_);
-        now = figures_;
+        published = published_;
     }
+    const Figures& now = *published;
     QByteArray text;
     text.reserve(4096);
     if (now.lastGoodLux) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -19,15 +20,21 @@
 std::vector<double> RoundTripBuckets(int baud);
 
 // The poll's figures in the Prometheus text exposition format. The poll
-// records each reading on its thread; the server renders the text on its
-// own, taking only a copy under the lock, so a scrape never holds up a tick.
+// records each reading on its thread and publishes a copy of the figures;
+// the server renders the text on its own thread from the copy last
+// published. The two share only the swap of a pointer, so a scrape never
+// holds up a tick, not even when the server's thread, which runs at idle
+// priority, is kept from the processor while it takes the copy.
 class PollMetrics {
 public:
     PollMetrics(std::uint8_t station, std::vector<double> buckets, QString version);
 
+    // On the poll's thread.
     void record(const Reading& reading, const PollFacts& facts);
     // The facts alone, before the first reading.
     void note(const PollFacts& facts);
+
+    // On any thread.
     QByteArray exposition() const;
 
 private:
@@ -45,6 +52,9 @@ private:
     const QByteArray station_;
     const std::vector<double> buckets_;
     const QByteArray version_;
+    Figures figures_; // the poll thread's own
+    void publish();
+
     mutable std::mutex mutex_;
-    Figures figures_;
+    std::shared_ptr<const Figures> published_;
 };
