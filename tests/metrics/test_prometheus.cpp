@@ -44,20 +44,9 @@ TestPrometheus::TestPrometheus(quint16 targetPort) : port_(FreeLoopbackPort())
     QFile file(directory_.filePath("prometheus.yml"));
     if (file.open(QIODevice::WriteOnly))
         file.write(config);
-    process_.setStandardErrorFile(directory_.filePath("prometheus.log"));
+    process_.process().setStandardErrorFile(directory_.filePath("prometheus.log"));
     // A test that crashes must not leave its Prometheus behind.
-    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-TestPrometheus::~TestPrometheus()
-{
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.terminate();
-    if (!process_.waitForFinished(10000)) {
-        process_.kill();
-        process_.waitForFinished();
-    }
+    process_.process().setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 bool TestPrometheus::start()
@@ -65,10 +54,10 @@ bool TestPrometheus::start()
     process_.start("prometheus", {"--config.file=" + directory_.filePath("prometheus.yml"),
                                   "--storage.tsdb.path=" + directory_.filePath("data"),
                                   QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port_)});
-    if (!process_.waitForStarted())
+    if (!process_.process().waitForStarted())
         return false;
     const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+    while (!deadline.hasExpired() && process_.process().state() == QProcess::Running) {
         if (HttpGet(port_, "/-/ready").contains("Ready"))
             return true;
         QThread::msleep(100);

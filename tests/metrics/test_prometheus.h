@@ -1,7 +1,8 @@
 #pragma once
 
+#include "processes.h"
+
 #include <QJsonArray>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -11,7 +12,6 @@
 class TestPrometheus {
 public:
     explicit TestPrometheus(quint16 targetPort);
-    ~TestPrometheus();
 
     bool start(); // true once its API answers
     // The result of an instant query (data.result); empty when it failed.
@@ -22,5 +22,5 @@ public:
 private:
     QTemporaryDir directory_;
     quint16 port_ = 0;
-    QProcess process_;
+    ChildProcess process_;
 };

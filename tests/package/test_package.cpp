@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,14 +192,20 @@ private slots:
         QVERIFY(QFileInfo::exists(sample));
         const Run read = RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", sample, "--help"});
         QVERIFY2(read.exitCode == 0, read.both().constData());
-        // So are the settings it shows commented out.
+        // So are the settings it shows commented out ("#name = value", where a comment is "# text").
         QTemporaryDir edited;
-        QFile uncommented(edited.filePath("poll-line1.conf"));
-        QVERIFY(uncommented.open(QIODevice::WriteOnly));
-        uncommented.write(ReadFile(sample).replace("\n#", "\n"));
-        uncommented.close();
+        QFile commentedOut(edited.filePath("poll-line1.conf"));
+        QVERIFY(commentedOut.open(QIODevice::WriteOnly));
+        const QRegularExpression setting(QStringLiteral("^#(\\S.*)$"), QRegularExpression::MultilineOption);
+        QByteArray settings;
+        for (const QRegularExpressionMatch& line : setting.globalMatch(QString::fromUtf8(ReadFile(sample))))
+            settings += line.captured(1).toUtf8() + '\n';
+        for (const char* name : {"\nmetrics = ", "\nha-discovery = yes\n", "\nha-prefix = "})
+            QVERIFY2(('\n' + settings).contains(name), name);
+        commentedOut.write(settings);
+        commentedOut.close();
         const Run readAll =
-            RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", uncommented.fileName(), "--help"});
+            RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", commentedOut.fileName(), "--help"});
         QVERIFY2(readAll.exitCode == 0, readAll.both().constData());
         // logrotate takes the sample of its settings for the logs (--debug: it only reads it).
         QTemporaryDir state;
