@@ -1,13 +1,14 @@
 // luxctl poll --metrics as a whole program on luxsim's line, scraped every
 // second by a real Prometheus: what Prometheus stores is what the poll
 // logged, and promtool takes the endpoint's text.
+#include "http_client.h"
 #include "luxctl_process.h"
 #include "test_prometheus.h"
 
 #include "loopback.h"
 
 #include <QJsonObject>
-#include <QTcpSocket>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,15 +21,7 @@ constexpr int kReadings = 20;
 // The body of GET /metrics at the port.
 QByteArray Scrape(quint16 port)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(3000))
-        return {};
-    socket.write("GET /metrics HTTP/1.0\r\n\r\n");
-    QByteArray answer;
-    while (socket.waitForReadyRead(3000)) // HTTP/1.0: closed after the answer
-        answer += socket.readAll();
-    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    return HttpExchange(port, GetRequest("/metrics")).body;
 }
 
 } // namespace
@@ -90,6 +83,28 @@ private slots:
         QVERIFY(promtool.waitForFinished(20000));
         QCOMPARE(promtool.readAllStandardError() + promtool.readAllStandardOutput(), QByteArray());
         QCOMPARE(promtool.exitCode(), 0);
+    }
+
+    // The sensor's adapter pulled after five replies: the line is down, the
+    // ticks count as missed, and the last good value goes with its time.
+    void aLineThatGoesDownShowsAsDownAndItsValueStale()
+    {
+        Simulator sensor({"--baud", "9600", "--fault", "hangup:5"});
+        const quint16 port = FreeLoopbackPort();
+        ChildProcess poller;
+        poller.start(LUXCTL_PROGRAM, On(sensor, {"poll", "--period", "100", "--duration", "30", "--metrics",
+                                                 QString::number(port), "--output", directory_.filePath("down.csv")}));
+        QByteArray text;
+        QVERIFY(WaitUntil([&] { return (text = Scrape(port)).contains("\nluxctl_line_up 0\n")
+                                       && !text.contains("status=\"missed\"} 0\n"); }, 10000));
+        QVERIFY2(text.contains("luxctl_readings_total{station=\"1\",status=\"good\"} 5\n"), text.constData());
+        const QRegularExpression stale(QStringLiteral("\nluxctl_illuminance_lux\\{station=\"1\"\\} \\d+ (\\d+)\n"));
+        const QRegularExpressionMatch value = stale.match(QString::fromUtf8(text));
+        QVERIFY2(value.hasMatch(), text.constData());
+        const QRegularExpression lastGood(
+            QStringLiteral("\nluxctl_last_good_reading_timestamp_seconds\\{station=\"1\"\\} ([0-9.]+)\n"));
+        QCOMPARE(value.captured(1).toLongLong(),
+                 qRound64(lastGood.match(QString::fromUtf8(text)).captured(1).toDouble() * 1000));
     }
 
     void aBadAddressIsRefused()

@@ -5,10 +5,10 @@
 #include "luxctl/metrics/metrics_endpoint.h"
 #include "luxctl/metrics/poll_metrics.h"
 
+#include "http_client.h"
 #include "loopback.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -54,35 +54,6 @@ QString PromtoolFaults(const QByteArray& text)
         return QStringLiteral("promtool did not finish");
     const QString said = QString::fromUtf8(promtool.readAllStandardOutput() + promtool.readAllStandardError());
     return promtool.exitCode() == 0 ? QString() : said;
-}
-
-// One HTTP exchange on a connection of its own: the status line, or empty
-// when the server closed the connection without answering.
-QByteArray StatusLine(quint16 port, const QByteArray& request, QByteArray* body = nullptr)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(3000))
-        return {};
-    socket.write(request);
-    QByteArray answer;
-    static const QRegularExpression kLength(QStringLiteral("\r\nContent-Length: (\\d+)\r\n"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto whole = [&answer] {
-        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
-        const QRegularExpressionMatch length = kLength.match(QString::fromLatin1(answer.left(headEnd + 2)));
-        return headEnd >= 0 && length.hasMatch() && answer.size() >= headEnd + 4 + length.captured(1).toInt();
-    };
-    while (!whole() && socket.waitForReadyRead(3000))
-        answer += socket.readAll();
-    if (body)
-        *body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
-    return answer.left(answer.indexOf("\r\n"));
-}
-
-QByteArray Get(const QByteArray& path)
-{
-    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
 }
 
 // Whether the server closes the connection within `withinMs`, while the
@@ -230,11 +201,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QByteArray>("status");
-        QTest::newRow("GET /metrics") << Get("/metrics") << QByteArray("HTTP/1.1 200 OK");
-        QTest::newRow("GET /metrics?x=1") << Get("/metrics?x=1") << QByteArray("HTTP/1.1 200 OK");
-        QTest::newRow("GET /") << Get("/") << QByteArray("HTTP/1.1 404 Not Found");
-        QTest::newRow("GET /metrics/x") << Get("/metrics/x") << QByteArray("HTTP/1.1 404 Not Found");
-        QTest::newRow("GET /metricsx") << Get("/metricsx") << QByteArray("HTTP/1.1 404 Not Found");
+        QTest::newRow("GET /metrics") << GetRequest("/metrics") << QByteArray("HTTP/1.1 200 OK");
+        QTest::newRow("GET /metrics?x=1") << GetRequest("/metrics?x=1") << QByteArray("HTTP/1.1 200 OK");
+        QTest::newRow("GET /") << GetRequest("/") << QByteArray("HTTP/1.1 404 Not Found");
+        QTest::newRow("GET /metrics/x") << GetRequest("/metrics/x") << QByteArray("HTTP/1.1 404 Not Found");
+        QTest::newRow("GET /metricsx") << GetRequest("/metricsx") << QByteArray("HTTP/1.1 404 Not Found");
         QTest::newRow("POST /metrics")
             << QByteArray("POST /metrics HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nab")
             << QByteArray("HTTP/1.1 405 Method Not Allowed");
@@ -246,10 +217,10 @@ private slots:
     {
         QFETCH(QByteArray, request);
         QFETCH(QByteArray, status);
-        QByteArray body;
-        QCOMPARE(StatusLine(port_, request, &body), status);
+        const HttpAnswer answer = HttpExchange(port_, request);
+        QCOMPARE(answer.statusLine, status);
         if (status.endsWith("200 OK"))
-            QCOMPARE(PromtoolFaults(body), QString());
+            QCOMPARE(PromtoolFaults(answer.body), QString());
     }
 
     void theSinkServesTheLastReadingWithItsFacts()
@@ -258,10 +229,10 @@ private slots:
         Reading reading = ReadingOf(Reading::Status::Good, 812, QDateTime::currentMSecsSinceEpoch());
         reading.station = 1;
         endpoint_->take(reading);
-        QByteArray body;
-        QCOMPARE(StatusLine(port_, Get("/metrics"), &body), "HTTP/1.1 200 OK");
-        QCOMPARE(SampleOf(body, Series("luxctl_illuminance_lux{station='1'}")), "812");
-        QCOMPARE(SampleOf(body, "luxctl_broker_connected"), "1");
+        const HttpAnswer answer = HttpExchange(port_, GetRequest("/metrics"));
+        QCOMPARE(answer.statusLine, "HTTP/1.1 200 OK");
+        QCOMPARE(SampleOf(answer.body, Series("luxctl_illuminance_lux{station='1'}")), "812");
+        QCOMPARE(SampleOf(answer.body, "luxctl_broker_connected"), "1");
     }
 
     // A connection that keeps sending without ending its request, one that
@@ -286,9 +257,9 @@ private slots:
         }
         QTest::qWait(200); // the server has taken them all
         QVERIFY(ClosedAfter(port_, {}, 1000));
-        QCOMPARE(StatusLine(port_, Get("/metrics")), QByteArray());
+        QCOMPARE(HttpExchange(port_, GetRequest("/metrics")).statusLine, QByteArray());
         held.clear();
-        QVERIFY(QTest::qWaitFor([this] { return StatusLine(port_, Get("/metrics")) == "HTTP/1.1 200 OK"; }, 3000));
+        QVERIFY(QTest::qWaitFor([this] { return HttpExchange(port_, GetRequest("/metrics")).statusLine == "HTTP/1.1 200 OK"; }, 3000));
     }
 };
 

@@ -1,36 +1,18 @@
 #include "test_prometheus.h"
 
+#include "http_client.h"
 #include "loopback.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpSocket>
 #include <QThread>
 #include <QUrlQuery>
 
 #include <csignal>
 #include <limits>
 #include <sys/prctl.h>
-
-namespace {
-
-// The body of GET `target` from 127.0.0.1:port, or empty.
-QByteArray HttpGet(quint16 port, const QByteArray& target)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(3000))
-        return {};
-    socket.write("GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
-    QByteArray answer;
-    while (socket.waitForReadyRead(5000))
-        answer += socket.readAll(); // HTTP/1.0: the server closes after its answer
-    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
-}
-
-} // namespace
 
 TestPrometheus::TestPrometheus(quint16 targetPort) : port_(FreeLoopbackPort())
 {
@@ -58,7 +40,7 @@ bool TestPrometheus::start()
         return false;
     const QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired() && process_.process().state() == QProcess::Running) {
-        if (HttpGet(port_, "/-/ready").contains("Ready"))
+        if (HttpExchange(port_, GetRequest("/-/ready")).body.contains("Ready"))
             return true;
         QThread::msleep(100);
     }
@@ -70,7 +52,7 @@ QJsonArray TestPrometheus::query(const QString& expression) const
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("query"), expression);
     const QByteArray target = "/api/v1/query?" + parameters.query(QUrl::FullyEncoded).toUtf8();
-    return QJsonDocument::fromJson(HttpGet(port_, target)).object().value("data").toObject().value("result").toArray();
+    return QJsonDocument::fromJson(HttpExchange(port_, GetRequest(target)).body).object().value("data").toObject().value("result").toArray();
 }
 
 double TestPrometheus::value(const QString& expression) const

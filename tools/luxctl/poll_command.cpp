@@ -244,8 +244,8 @@ int RunPoll(const Invocation& invocation)
     const auto facts = [&] {
         PollFacts now{roundTrip, !line.down(), std::nullopt, std::nullopt};
         if (publisher) {
-            const MqttPublisher::State broker = publisher->state();
-            now.broker = PollFacts::Broker{broker.connected, broker.queued};
+            const MqttPublisher::State state = publisher->state();
+            now.broker = PollFacts::Broker{state.connected, state.queued};
         }
         if (log)
             now.unwrittenRows = log->unwritten();

@@ -7,7 +7,9 @@
 #include <QHttpServerResponse>
 #include <QThread>
 
+#include <csignal>
 #include <future>
+#include <pthread.h>
 
 namespace {
 
@@ -29,7 +31,8 @@ public:
     QString start()
     {
         std::future<QString> listening = listening_.get_future();
-        // The idle class: a tick that is due always runs before a scrape.
+        // At idle priority (SCHED_IDLE): the poll's thread, woken for a
+        // tick, always takes the processor from a scrape.
         QThread::start(QThread::IdlePriority);
         return listening.get();
     }
@@ -37,6 +40,13 @@ public:
 private:
     void run() override
     {
+        // A stop signal is for the poll's thread, whose sleep it cuts short.
+        sigset_t stops;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
         QHttpServer http;
         http.route(QStringLiteral("/metrics"), QHttpServerRequest::Method::Get,
                    [this] { return QHttpServerResponse(kExpositionType, metrics_.exposition()); });
