@@ -64,7 +64,8 @@ const std::vector<Command> kCommands = {
     {"poll",
      "--period MS [--count N] [--duration S] [--output FILE] [--chart FILE]\n"
      "       [--config FILE] [--metrics HOST:PORT] [--mqtt URL [--topic PREFIX] [--qos 0|1]\n"
-     "       [--client-id ID] [--ca-file FILE] [--drain S] [--ha-discovery|--ha-remove [--ha-prefix P]]]",
+     "       [--client-id ID] [--ca-file FILE] [--drain S]\n"
+     "       [--ha-discovery | --ha-remove] [--ha-prefix PREFIX]]",
      "log readings at a fixed period",
      "Sends the measurement query every MS milliseconds. Ticks are kept from the start time,\n"
      "so the period holds and nothing drifts; a reply not whole by the next tick counts as\n"
