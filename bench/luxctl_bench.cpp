@@ -244,6 +244,19 @@ int main(int argc, char** argv)
         table.Add(Section{"a full station scan at one baud, --timeout 100"});
         table.Add(Row{"luxctl scan --stations 1-247 (s)", scanMs / 1000, std::nullopt, "< 30", scanMs < 30'000, 1});
 
+        // A probe's default wait is its wire time at the baud and a margin; the
+        // peer is the fixed 500 ms a probe that scan waited before.
+        const auto stationScanMs = [&](std::vector<std::string> timeout) {
+            std::vector<std::string> arguments{"scan", "--stations", "1-20"};
+            arguments.insert(arguments.end(), timeout.begin(), timeout.end());
+            return WholeProcessMs(workspace, Luxctl(sensor.SerialPath(), arguments), 1).front();
+        };
+        const double wireTimed = stationScanMs({});
+        const double fixed = stationScanMs({"--timeout", "500"});
+        table.Add(Section{"scan --stations 1-20 at the six default bauds, beside a fixed 500 ms a probe"});
+        table.Add(Row{"luxctl scan, the default wait (s)", wireTimed / 1000, fixed / 1000, "<= half the peer's",
+                      wireTimed <= fixed / 2, 1});
+
         AddMetricsRows(table, workspace, sizes.pollSeconds, quick ? 5 : 10);
 
         std::cout << "luxctl beside mbpoll (libmodbus)" << (quick ? "; --quick run: short runs, rough figures" : "")

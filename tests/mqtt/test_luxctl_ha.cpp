@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(removed.exitCode, 0);
         QCOMPARE(removed.out, QByteArray());
         QVERIFY(Retained(broker_, "discovery/ha/#").isEmpty());
-        for (const QString& station : {"3", "4"})
+        for (const char* station : {"3", "4"})
             QCOMPARE(Luxctl({"poll", "--mqtt", broker_.url(), "--topic", "plant/line1", "--station", station,
                              "--ha-remove"})
                          .exitCode,

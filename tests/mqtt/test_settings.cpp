@@ -149,7 +149,7 @@ private slots:
         QTest::newRow("no equals") << "port = 1\nbaud 9600\n" << "line 2: expected \"name = value\"";
         QTest::newRow("no value") << "port =\n" << "line 1: expected \"name = value\"";
         QTest::newRow("unknown") << "# x\nspeed = 9600\n" << "line 2: unknown setting \"speed\"; the settings are port,";
-        QTest::newRow("twice") << "port = 1\nport = 2\n" << "line 2: \"port\" is set a second time.";
+        QTest::newRow("twice") << "port = 1\nport = 2\n" << "line 2: \"port\" is set a second time; keep one of the two.";
         QTest::newRow("a flag not yes or no") << "ha-discovery = on\n"
                                               << "line 1: \"ha-discovery\" takes yes or no, not \"on\".";
     }

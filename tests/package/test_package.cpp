@@ -128,6 +128,9 @@ private slots:
         const Run lint = RunToEnd("lintian", {"--fail-on", "error", deb_});
         QVERIFY2(lint.exitCode == 0, lint.both().constData());
         qInfo("lintian: %s", lint.out.isEmpty() ? "nothing to say" : lint.out.constData());
+        // Not a note either, but for what the override file explains.
+        const Run pedantic = RunToEnd("lintian", {"--pedantic", "--display-info", deb_});
+        QVERIFY2(pedantic.exitCode == 0 && pedantic.out.isEmpty(), pedantic.both().constData());
     }
 
     void dependsOnTheLinkedLibrariesAndACjkFont()
@@ -164,6 +167,44 @@ private slots:
             QVERIFY2(shown.exitCode == 0 && shown.err.isEmpty() && shown.out.contains("NAME"),
                      qPrintable(page + ": " + shown.both()));
         }
+    }
+
+    // man luxctl holds what luxctl --help and each command's --help say;
+    // luxctl-poll.conf(5) names every setting the poller takes.
+    void theManualPagesSayWhatTheHelpSays()
+    {
+        const auto shown = [](const QString& page) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("MANPAGER", "cat");
+            environment.insert("MANWIDTH", "200");
+            const Run run = RunToEnd("man", {"--local-file", "--warnings", page}, environment);
+            return run.exitCode == 0 && run.err.isEmpty() ? QString::fromUtf8(run.out) : QString();
+        };
+        const QString luxctl = inRoot("/opt/luxtool/luxctl");
+        const QString page = shown(inRoot("/usr/share/man/man1/luxctl.1.gz"));
+        QVERIFY(!page.isEmpty());
+        for (const char* section : {"\nCOMMANDS\n", "\nOPTIONS\n", "\nEXIT STATUS\n", "\nENVIRONMENT\n", "\nFILES\n",
+                                    "\nSEE ALSO\n", "LUXCTL_MQTT_PASSWORD_FILE"})
+            QVERIFY2(page.contains(section), section);
+        static const QRegularExpression kOption(QStringLiteral("^  (--[a-z-]+)"), QRegularExpression::MultilineOption);
+        for (const char* command : {"read", "poll", "param", "addr", "scan", "raw", "bridge", "chart"}) {
+            QVERIFY2(page.contains(QStringLiteral("\n   luxctl %1\n").arg(command)), command);
+            const QString help = QString::fromUtf8(RunToEnd(luxctl, {command, "--help"}).out);
+            for (const QRegularExpressionMatch& option : kOption.globalMatch(help))
+                QVERIFY2(page.contains(option.captured(1)), qPrintable(QStringLiteral("%1 %2").arg(command, option.captured(1))));
+        }
+
+        const QString settings = shown(inRoot("/usr/share/man/man5/luxctl-poll.conf.5.gz"));
+        QVERIFY(!settings.isEmpty());
+        QTemporaryDir dir;
+        QFile config(dir.filePath("bad.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly) && config.write("colour = red\n") > 0);
+        config.close();
+        const QString refused = QString::fromUtf8(RunToEnd(luxctl, {"poll", "--config", config.fileName()}).err);
+        const QStringList names = refused.section(QStringLiteral("the settings are "), 1).chopped(2).split(QStringLiteral(", "));
+        QVERIFY2(names.size() > 10, qPrintable(refused));
+        for (const QString& name : names)
+            QVERIFY2(settings.contains(QStringLiteral("\n       %1 (").arg(name)), qPrintable(name));
     }
 
     void hasAMenuEntryWithIconsAndTheUdevSample()

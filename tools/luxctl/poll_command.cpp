@@ -1,4 +1,5 @@
 // poll: the measurement query at a fixed period, each reading to the sinks.
+#include "luxctl/chart/chart_file.h"
 #include "luxctl/checked_reply.h"
 #include "luxctl/commands.h"
 #include "luxctl/invocation.h"
@@ -20,6 +21,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -60,16 +62,24 @@ struct Tally {
         }
     }
 
-    // `span`: from the first query to the last; a rate needs two of them.
-    QString text(Clock::duration span) const
-    {
-        QString text = QStringLiteral("%1 good, %2 bad, %3 missed").arg(good).arg(bad).arg(missed);
-        const double seconds = std::chrono::duration<double>(span).count();
-        if (seconds > 0)
-            text += QStringLiteral(", %1 per second").arg((total() - 1) / seconds, 0, 'f', 2);
-        return text;
-    }
+    // "10 good, 0 bad, 2 missed".
+    QString text() const { return QStringLiteral("%1 good, %2 bad, %3 missed").arg(good).arg(bad).arg(missed); }
 };
+
+// The pace the readings kept, from the first query to the last (a pace needs
+// two), against the period set: "one every 250 ms, 4.00 a second, as set", or
+// "one every 262 ms, 3.81 a second, against 250 ms set".
+QString PaceText(int readings, Clock::duration firstToLast, std::chrono::milliseconds period)
+{
+    if (readings < 2)
+        return {};
+    const double every = std::chrono::duration<double, std::milli>(firstToLast).count() / (readings - 1);
+    const bool asSet = std::abs(every - double(period.count())) < 1.0;
+    return QStringLiteral("one every %1 ms, %2 a second, %3")
+        .arg(every, 0, 'f', 0)
+        .arg(1000.0 / every, 0, 'f', 2)
+        .arg(asSet ? QStringLiteral("as set") : QStringLiteral("against %1 ms set").arg(period.count()));
+}
 
 // The outages of the line, for the summary: ", 2 outages of the line, 63.2 s in all".
 QString OutagesText(const KeptLine& line)
@@ -83,13 +93,13 @@ QString OutagesText(const KeptLine& line)
 }
 
 // What the poll is doing, for the status line and the service's status:
-// "523 lux | 10 good, 0 bad, 2 missed, 1.00 per second | line down since 10:54:29 | broker up, 0 queued",
+// "523 lux | 10 good, 0 bad, 2 missed | line down since 10:54:29 | broker up, 0 queued",
 // then "| log failing: No space left on device" while the log fails.
-QString StatusText(const Reading& last, const Tally& tally, Clock::duration span, const KeptLine& line,
-                   const MqttPublisher* publisher, const PollLog* log)
+QString StatusText(const Reading& last, const Tally& tally, const KeptLine& line, const MqttPublisher* publisher,
+                   const PollLog* log)
 {
     QString text = last.lux ? QStringLiteral("%1 lux").arg(*last.lux) : StatusName(last.status);
-    text += QStringLiteral(" | ") + tally.text(span);
+    text += QStringLiteral(" | ") + tally.text();
     if (line.down())
         text += QStringLiteral(" | line down since ") + line.downSince().toString(QStringLiteral("HH:mm:ss"));
     if (publisher)
@@ -121,7 +131,7 @@ std::unique_ptr<ReadingSink> OpenLog(const QString& path, Format format, PollLog
     if (path.isEmpty())
         return FormattedReadings(format, stdout);
     auto file = std::make_unique<PollLog>(path, format, [](const QString& sentence) {
-        std::fprintf(stderr, "poll: %s\n", qPrintable(sentence));
+        std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence));
     });
     log = file.get();
     return file;
@@ -211,6 +221,11 @@ int RunPoll(const Invocation& invocation)
     const QString chartPath = parser.value(QStringLiteral("chart"));
     if (!invocation.arguments.isEmpty())
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
+    if (!chartPath.isEmpty()) { // refused now, not after a long run
+        ChartProgram();
+        if (const QString problem = PictureFileProblem(chartPath); !problem.isEmpty())
+            throw Failure{kBadUsage, QStringLiteral("--chart: ") + problem};
+    }
 
     const MqttSetup broker = BrokerSetup(invocation, outputPath);
     if (broker.haRemove) { // that alone: the line is not polled
@@ -267,14 +282,17 @@ int RunPoll(const Invocation& invocation)
     ServiceNotifier notifier;
     notifier.ready();
     const Clock::time_point start = Clock::now();
-    Clock::time_point lastTick = start;
+    Clock::time_point firstQuery{};
+    Clock::time_point lastQuery{};
     for (long long k = 0; count == 0 || k < count; ++k) {
         const Clock::time_point tick = start + k * period;
         if (duration.count() > 0 && tick >= start + duration)
             break;
         if (!SleepUntil(tick, notifier))
             break;
-        lastTick = tick;
+        lastQuery = Clock::now();
+        if (k == 0)
+            firstQuery = lastQuery;
         Reading reading;
         reading.time = QDateTime::currentDateTime();
         reading.station = invocation.station;
@@ -319,7 +337,7 @@ int RunPoll(const Invocation& invocation)
         line.reopenIfDue(); // the next tick polls once it is open
         const bool statusDue = notifier.statusDue();
         if (live || statusDue) { // built only for whoever shows it
-            const QString status = StatusText(reading, tally, lastTick - start, line, publisher.get(), log);
+            const QString status = StatusText(reading, tally, line, publisher.get(), log);
             if (live)
                 std::fprintf(stderr, "\r\033[K%s", qPrintable(status));
             if (statusDue)
@@ -327,7 +345,6 @@ int RunPoll(const Invocation& invocation)
         }
     }
     notifier.stopping();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const QString outages = OutagesText(line); // up to the end of polling, not of the drain
     // What the broker has yet to take gets its chance; a second stop signal cuts it short.
     ForgetStop();
@@ -337,9 +354,11 @@ int RunPoll(const Invocation& invocation)
                      static_cast<long long>(drain.count()), publisher->state().queued);
     const std::size_t queued = publisher ? publisher->drain(drain, [] { return StopAsked(); }) : 0;
     const QString logSummary = log && log->unwritten() > 0 ? QStringLiteral("; ") + log->summary() : QString();
-    std::fprintf(stderr, "%spoll: %d reading%s in %.1f s: %s%s%s\n", live ? "\r\033[K" : "", tally.total(),
-                 tally.total() == 1 ? "" : "s", seconds, qPrintable(tally.text(lastTick - start)),
-                 qPrintable(outages), qPrintable(logSummary));
+    const QString pace = PaceText(tally.total(), lastQuery - firstQuery, period);
+    std::fprintf(stderr, "%spoll: %d reading%s (%s)%s%s%s\n", live ? "\r\033[K" : "", tally.total(),
+                 tally.total() == 1 ? "" : "s", qPrintable(tally.text()),
+                 qPrintable(pace.isEmpty() ? QString() : QStringLiteral(", ") + pace), qPrintable(outages),
+                 qPrintable(logSummary));
     if (queued > 0)
         std::fprintf(stderr, "poll: %zu reading%s not delivered to the broker wait%s in %s; the next run with the "
                      "same queue sends them.\n", queued, queued == 1 ? "" : "s", queued == 1 ? "s" : "",

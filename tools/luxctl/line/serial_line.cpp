@@ -1,20 +1,42 @@
 #include "luxctl/line/serial_line.h"
 
 #include "luxctl/failure.h"
+#include "luxctl/line/line_address.h"
 
 #include "protocol/reply_check.h"
 #include "serial/line_opening.h"
 #include "serial/port_naming.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether `device` exists but is no terminal: a folder, a plain file, or a
+// device such as /dev/null. Asked only once opening it as a port failed.
+bool NoSerialPort(const QString& device)
+{
+    const QByteArray path = QFile::encodeName(device);
+    struct stat status{};
+    if (::stat(path.constData(), &status) != 0)
+        return false;
+    if (!S_ISCHR(status.st_mode))
+        return true;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool terminal = isatty(fd);
+    ::close(fd);
+    return !terminal;
+}
 
 // Why the line would not open, with what to do about it.
 QString OpenFailure(const QString& name, const QSerialPort& port)
@@ -28,17 +50,19 @@ QString OpenFailure(const QString& name, const QSerialPort& port)
             .arg(holder->pid)
             .arg(program);
     }
+    if (NoSerialPort(device))
+        return QStringLiteral("%1 is not a serial port; give --port a serial device such as /dev/ttyUSB0 or /dev/ttyS0 "
+                              "(ls /dev/serial/by-id lists the adapters plugged in), or a port number.")
+            .arg(tried);
     switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("cannot open %1: no such device; check --port (a number n is the link COMn beside luxctl, "
-                              "else /dev/ttyS(n-1)).")
-            .arg(tried);
+        return QStringLiteral("cannot open %1: no such device; check --port (%2).").arg(tried, PortNumberLookup());
     case QSerialPort::PermissionError:
         return QStringLiteral("cannot open %1: permission denied; add your user to the dialout group "
                               "(sudo usermod -aG dialout $USER) and log in again.")
             .arg(tried);
     default:
-        return QStringLiteral("cannot open %1: %2.").arg(tried, port.errorString());
+        return QStringLiteral("cannot open %1: %2; check the adapter and --port.").arg(tried, port.errorString());
     }
 }
 } // namespace
@@ -59,7 +83,9 @@ SerialLine::SerialLine(const QString& name, int baud, bool verbose) : name_(name
 void SerialLine::setBaud(int baud)
 {
     if (!port_.setBaudRate(baud))
-        throw Failure{kPortFailure, QStringLiteral("%1 does not take %2 baud.").arg(name_).arg(baud)};
+        throw Failure{kPortFailure, QStringLiteral("%1 does not take %2 baud; give --baud a rate it takes, such as 9600.")
+                                        .arg(name_)
+                                        .arg(baud)};
 }
 
 void SerialLine::vanished() const

@@ -80,7 +80,9 @@ std::optional<QStringList> PollConfigArguments(const QString& text, QString* err
         const QString value = line.mid(equals + 1).trimmed();
         const QString where = QStringLiteral("line %1: ").arg(index + 1);
         if (equals < 0 || name.isEmpty() || value.isEmpty()) {
-            *error = where + QStringLiteral("expected \"name = value\", found \"%1\".").arg(line);
+            *error = where + QStringLiteral("expected \"name = value\", found \"%1\"; write one setting a line as "
+                                                   "name = value (see luxctl-poll.conf(5)).")
+                                        .arg(line);
             return std::nullopt;
         }
         const Setting* setting = SettingNamed(name);
@@ -93,7 +95,7 @@ std::optional<QStringList> PollConfigArguments(const QString& text, QString* err
             return std::nullopt;
         }
         if (seen.contains(name)) {
-            *error = where + QStringLiteral("\"%1\" is set a second time.").arg(name);
+            *error = where + QStringLiteral("\"%1\" is set a second time; keep one of the two.").arg(name);
             return std::nullopt;
         }
         seen << name;
@@ -115,7 +117,8 @@ std::optional<QStringList> ReadPollConfig(const QString& path, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = QStringLiteral("cannot read the settings file %1 (%2).").arg(path, file.errorString());
+        *error = QStringLiteral("cannot read the settings file %1 (%2); check its name and that you may read it.")
+                     .arg(path, file.errorString());
         return std::nullopt;
     }
     QString lineError;
