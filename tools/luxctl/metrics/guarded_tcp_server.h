@@ -17,8 +17,9 @@ struct ConnectionLimits {
 // which bounds what a slow or hostile client can take: connections beyond
 // the limit are closed as they come; a connection that sends more than the
 // bytes of a request, or does not finish a request in time, after it opened
-// or after its last answer, is cut off. The HTTP server itself bounds none of
-// these.
+// or after its last answer, is cut off. Qt 6.4's HTTP server bounds none of
+// these: it keeps a request's bytes for as long as they come and an idle
+// connection for ever.
 class GuardedTcpServer : public QTcpServer {
     Q_OBJECT
 public:
