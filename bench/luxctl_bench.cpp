@@ -2,12 +2,16 @@
 // tcp:// through ser2net and over modbus-tcp:// (the period, its jitter and its
 // losses as the simulator heard the requests, and the CPU per poll, with the
 // floor of a bare exchange beside it), and one read as a whole process, launch
-// to exit, with the floors of a bare read in C and as a Qt program.
+// to exit, with the floors of a bare read in C and as a Qt program; then poll
+// --metrics, its CPU per poll scraped every second beside without it, and its
+// jitter while hammered.
 //   luxctl_bench [--quick]
 // --quick makes every run short, for a smoke test; the figures then mean little.
 // A part that fails is named in the table with the step it was at, and the
 // run goes on; the exit status is 1 when any part failed, 2 for bad usage.
 #include "child_process.h"
+#include "loopback.h"
+#include "metrics_client.h"
 #include "process_facts.h"
 #include "report.h"
 #include "runs.h"
@@ -16,7 +20,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +30,7 @@
 namespace {
 
 using namespace bench;
+using namespace std::chrono_literals;
 
 constexpr int kPeriodMs = 50;
 constexpr int kWireBaud = 9600;
@@ -181,6 +188,48 @@ void AddPollRows(Table& table, const std::string& title, const PollRun& ours, co
             Row{"CPU per poll, a bare exchange (ms)", bare->cpuPerPollMs, peer.cpuPerPollMs, "", std::nullopt, 3});
 }
 
+// luxctl poll --metrics on a bare line: the CPU per poll while Prometheus'
+// pace of one scrape a second is kept on one connection, beside the same
+// poll without the endpoint, in turns (the lowest of each kind, the machine's
+// noise being what differs); then the ticks' jitter while one client asks
+// for /metrics as fast as it is answered, a new connection each time.
+void AddMetricsRows(Table& table, const Workspace& workspace, int seconds, int hammerSeconds)
+{
+    constexpr int kTurns = 3;
+    const std::string log = workspace.File("metrics.log");
+    const Simulator sensor(workspace, kPrograms, {}, 0, log);
+    const auto poll = [&](int forSeconds, std::optional<MetricsClient::Connection> client,
+                          std::chrono::milliseconds pause) {
+        std::vector<std::string> command = {"poll", "--period", std::to_string(kPeriodMs), "--duration",
+                                            std::to_string(forSeconds), "--format", "csv"};
+        const quint16 port = FreeLoopbackPort();
+        std::optional<MetricsClient> asking;
+        if (client) {
+            command.insert(command.end(), {"--metrics", std::to_string(port)});
+            asking.emplace(port, pause, *client);
+        }
+        return PollToEnd(workspace, Luxctl(sensor.SerialPath(), command), log);
+    };
+    const int turn = std::max(1, seconds / kTurns);
+    std::vector<PollRun> plain, scraped;
+    for (int i = 0; i < kTurns; ++i) {
+        plain.push_back(poll(turn, std::nullopt, 0ms));
+        scraped.push_back(poll(turn, MetricsClient::Connection::Kept, 1s));
+    }
+    const auto lowestCpu = [](const std::vector<PollRun>& runs) {
+        return std::ranges::min(runs, {}, &PollRun::cpuPerPollMs).cpuPerPollMs;
+    };
+    const PollRun hammered = poll(hammerSeconds, MetricsClient::Connection::PerRequest, 0ms);
+    const double withScrapes = lowestCpu(scraped), without = lowestCpu(plain);
+    table.Add(Section{"luxctl poll every 50 ms, bare, with --metrics (ours) beside without (peer)"});
+    table.Add(Row{"CPU per poll, scraped every second (ms)", withScrapes, without, "<= 1.05 x without",
+                  withScrapes <= without * 1.05, 3});
+    table.Add(Row{"p99 jitter, /metrics hammered (ms)", hammered.period.p99DevMs, plain.front().period.p99DevMs,
+                  "<= 0.2", hammered.period.p99DevMs <= 0.2, 3});
+    table.Add(Row{"lost, /metrics hammered", double(hammered.period.lost()), double(plain.front().period.lost()), "",
+                  std::nullopt, 0});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,6 +301,10 @@ int main(int argc, char** argv)
             table.Add(Row{"luxctl scan, the default wait (s)", wireTimed / 1000, fixed / 1000, "<= half the peer's",
                           wireTimed <= fixed / 2, 1});
         });
+
+        parts.Run("poll --metrics, scraped and hammered",
+                  [&] { AddMetricsRows(table, workspace, sizes.pollSeconds, quick ? 5 : 10); });
+
         std::cout << "luxctl beside mbpoll (libmodbus)" << (quick ? "; --quick run: short runs, rough figures" : "")
                   << "\n\n";
         table.Print(std::cout);

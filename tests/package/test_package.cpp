@@ -2,6 +2,7 @@
 // lintian, installed with dpkg into a throwaway root (so that this machine's
 // own packages stay as they are), the installed programs run, upgraded over
 // itself and removed. Needs root, as dpkg does.
+#include "loopback.h"
 #include "processes.h"
 #include "pty_pair.h"
 
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +236,21 @@ private slots:
         QVERIFY(QFileInfo::exists(sample));
         const Run read = RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", sample, "--help"});
         QVERIFY2(read.exitCode == 0, read.both().constData());
+        // So are the settings it shows commented out ("#name = value", where a comment is "# text").
+        QTemporaryDir edited;
+        QFile commentedOut(edited.filePath("poll-line1.conf"));
+        QVERIFY(commentedOut.open(QIODevice::WriteOnly));
+        const QRegularExpression setting(QStringLiteral("^#(\\S.*)$"), QRegularExpression::MultilineOption);
+        QByteArray settings;
+        for (const QRegularExpressionMatch& line : setting.globalMatch(QString::fromUtf8(ReadFile(sample))))
+            settings += line.captured(1).toUtf8() + '\n';
+        for (const char* name : {"\nmetrics = ", "\nha-discovery = yes\n", "\nha-prefix = "})
+            QVERIFY2(('\n' + settings).contains(name), name);
+        commentedOut.write(settings);
+        commentedOut.close();
+        const Run readAll =
+            RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", commentedOut.fileName(), "--help"});
+        QVERIFY2(readAll.exitCode == 0, readAll.both().constData());
         // logrotate takes the sample of its settings for the logs (--debug: it only reads it).
         QTemporaryDir state;
         const Run rotate = RunToEnd("logrotate", {"--debug", "--state", state.filePath("status"),
@@ -239,8 +258,9 @@ private slots:
         QVERIFY2(rotate.exitCode == 0 && !rotate.both().contains("error"), rotate.both().constData());
     }
 
-    // A poll with --mqtt under a service manager loads both of luxctl's
-    // optional parts from its folder; here neither a broker nor a sensor answers.
+    // A poll with --mqtt and --metrics under a service manager loads all of
+    // luxctl's optional parts from its folder; here neither a broker nor a
+    // sensor answers.
     void luxctlLoadsItsOptionalParts()
     {
         const PtyPair line;
@@ -249,9 +269,23 @@ private slots:
         environment.insert("XDG_STATE_HOME", work_.filePath("state")); // the broker's queue
         const Run poll = RunToEnd(inRoot("/opt/luxtool/luxctl"),
                                   {"poll", "--port", line.slavePath(), "--count", "1", "--timeout", "50", "--mqtt",
-                                   "mqtt://127.0.0.1:1", "--drain", "0"},
+                                   "mqtt://127.0.0.1:1", "--drain", "0", "--metrics",
+                                   QString::number(FreeLoopbackPort())},
                                   environment);
         QVERIFY2(poll.exitCode == 4 && poll.err.contains("(0 good, 0 bad, 1 missed)"), poll.both().constData());
+    }
+
+    void holdsAGrafanaDashboardOfThePollersFigures()
+    {
+        const QJsonObject dashboard =
+            QJsonDocument::fromJson(ReadFile(inRoot("/usr/share/doc/luxtool/luxctl-grafana-dashboard.json"))).object();
+        QStringList queries;
+        for (const QJsonValue panel : dashboard.value("panels").toArray())
+            for (const QJsonValue target : panel.toObject().value("targets").toArray())
+                queries << target.toObject().value("expr").toString();
+        QCOMPARE(queries.size(), 3);
+        for (const char* metric : {"luxctl_illuminance_lux", "luxctl_readings_total", "luxctl_request_round_trip_seconds"})
+            QVERIFY2(queries.join(u'\n').contains(QLatin1String(metric)), metric);
     }
 
     void holdsTheBridgeServiceAndASampleOfItsSettings()

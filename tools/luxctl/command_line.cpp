@@ -67,8 +67,10 @@ const std::vector<Command> kCommands = {
      RunRead},
     {"poll",
      "[--period MS] [--count N] [--duration S] [--output FILE]\n"
-     "       [--chart FILE] [--config FILE] [--mqtt URL [--topic PREFIX] [--qos 0|1]\n"
-     "       [--client-id ID] [--ca-file FILE] [--drain S]]",
+     "       [--chart FILE] [--config FILE] [--metrics HOST:PORT]\n"
+     "       [--mqtt URL [--topic PREFIX] [--qos 0|1] [--client-id ID]\n"
+     "       [--ca-file FILE] [--drain S] [--ha-discovery | --ha-remove]\n"
+     "       [--ha-prefix PREFIX]]",
      "log readings at a fixed period",
      "luxctl poll --port 3 --period 500 --duration 3600 --output lux-%Y-%m-%d.csv\n"
      "luxctl poll --port 3 --count 20 --chart run.png",
@@ -102,7 +104,24 @@ const std::vector<Command> kCommands = {
      "on. At the end of a run what is still queued is sent for up to --drain seconds; the\n"
      "summary says what is left and where. A bad broker URL, a refused login or a broker\n"
      "that cannot prove who it is over TLS ends the run with exit status 2, the rows\n"
-     "written so far kept.",
+     "written so far kept.\n"
+     "\n"
+     "With --metrics the figures of the poll are served for Prometheus at\n"
+     "http://HOST:PORT/metrics, from a thread of their own so that a scrape never delays a\n"
+     "tick: the last good lux of the station (with the time it was read once a later\n"
+     "reading was not good, so that it shows as stale), the readings by status, the time\n"
+     "of the last good one, each query's round trip as a histogram whose buckets suit\n"
+     "--baud, whether the line is up, with --mqtt the broker's state and the readings\n"
+     "queued for it, the rows the log could not take, and luxctl's version. Anything but\n"
+     "GET /metrics gets 404 or 405; at most 16 clients at once, each request within 8 KiB\n"
+     "and 5 s (also the most a connection may idle), else the connection is closed.\n"
+     "\n"
+     "With --ha-discovery Home Assistant finds the station by itself: a retained message\n"
+     "on PREFIX/sensor/<node>/<station>_illuminance/config (<node>: the topic prefix with\n"
+     "every character but letters, digits, _ and - made _) announces an illuminance sensor\n"
+     "in lx whose state is the retained lux topic and whose availability is the status\n"
+     "topic, one device for every station of the line. --ha-remove takes it back (an\n"
+     "empty retained message) and ends without polling.",
      {{"period", "MS", "the period, 50 to 60000 ms (default 1000)"},
       {"count", "N", "stop after N readings"},
       {"duration", "S", "stop after S seconds"},
@@ -114,8 +133,8 @@ const std::vector<Command> kCommands = {
                         "the CSV is --output's when it is one CSV file (with the rows of earlier runs), "
                         "else a temporary file of this run's"},
       {"config", "FILE", "take settings from FILE, one 'name = value' a line (port, baud, station, period, "
-                         "timeout, log, format, broker, ca-file, topic, qos, client-id, drain); options given "
-                         "here win"},
+                         "timeout, log, format, broker, ca-file, topic, qos, client-id, drain, metrics, "
+                         "ha-discovery (yes or no), ha-prefix); options given here win"},
       {"mqtt", "URL", "also publish every reading to the MQTT broker at URL (mqtt://host:port, or "
                       "mqtts://host:port over TLS); the login comes from LUXCTL_MQTT_USER and "
                       "LUXCTL_MQTT_PASSWORD or LUXCTL_MQTT_PASSWORD_FILE"},
@@ -127,7 +146,15 @@ const std::vector<Command> kCommands = {
       {"ca-file", "FILE", "with mqtts://, trust the broker's certificate when FILE's CA signed it "
                           "(default: the system's CAs)"},
       {"drain", "S", "once the run ends, send what is still queued for up to S seconds, 0 to 86400 "
-                     "(default 10; 0: leave it for the next run)"}},
+                     "(default 10; 0: leave it for the next run)"},
+      {"metrics", "HOST:PORT", "serve the poll's figures for Prometheus at http://HOST:PORT/metrics; HOST is "
+                               "an IP address or localhost, and a PORT alone serves on 127.0.0.1, seen from "
+                               "this machine only"},
+      {"ha-discovery", "", "with --mqtt, announce the station to Home Assistant's MQTT discovery at every "
+                           "connection"},
+      {"ha-remove", "", "with --mqtt, remove that announcement from the broker and exit without polling "
+                        "(also when --ha-discovery is given, as a settings file may)"},
+      {"ha-prefix", "PREFIX", "Home Assistant's discovery prefix (default homeassistant)"}},
      RunPoll},
     {"param", "get ROW|all | set ROW VALUE [--force]", "read or write a calibration parameter",
      "luxctl param get all --port 3\n"
@@ -197,8 +224,9 @@ constexpr char kChartUsage[] = "LOG.csv -o FILE.png|svg [--title T] [--from TIME
 constexpr char kExitStatus[] = "Exit status:\n"
                                "  0  success\n"
                                "  1  a bad reply (also one cut short) or an exception reply\n"
-                               "  2  bad usage or a refused value; or a broker that trying again will not\n"
-                               "     mend (a bad URL, a refused login, an untrusted certificate)\n"
+                               "  2  bad usage or a refused value, or a --metrics address that cannot be\n"
+                               "     served on; or a broker that trying again will not mend (a bad URL, a\n"
+                               "     refused login, an untrusted certificate), or that --ha-remove cannot reach\n"
                                "  3  the port cannot be opened, or vanished (over the network: no connection,\n"
                                "     or it was lost)\n"
                                "  4  timeout: no reply in time\n";

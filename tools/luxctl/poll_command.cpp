@@ -5,6 +5,8 @@
 #include "luxctl/invocation.h"
 #include "luxctl/line/kept_line.h"
 #include "luxctl/line/line.h"
+#include "luxctl/metrics/metrics_part.h"
+#include "luxctl/mqtt/ha_discovery.h"
 #include "luxctl/mqtt/mqtt_options.h"
 #include "luxctl/mqtt/mqtt_part.h"
 #include "luxctl/parts/optional_part.h"
@@ -163,18 +165,33 @@ private:
     ReadingPublisher& publisher_;
 };
 
-// The publisher --mqtt asks for, or nullptr without it.
-std::unique_ptr<ReadingPublisher> OpenPublisher(const Invocation& invocation, const QString& outputPath)
+// The broker's settings --mqtt gives, with the station's announcement when
+// --ha-discovery asks for it; Outcome::NotAsked without --mqtt.
+MqttSetup BrokerSetup(const Invocation& invocation, const QString& outputPath)
 {
-    const MqttSetup setup =
+    MqttSetup setup =
         MqttSetupFrom(*invocation.parser, outputPath, invocation.port, QProcessEnvironment::systemEnvironment());
     switch (setup.outcome) {
-    case MqttSetup::Outcome::NotAsked: return nullptr;
+    case MqttSetup::Outcome::NotAsked: return setup;
     case MqttSetup::Outcome::BadUsage: throw Failure{kBadUsage, setup.error};
     case MqttSetup::Outcome::BadBroker: throw Failure{kBrokerFailure, setup.error};
     case MqttSetup::Outcome::Ready: break;
     }
-    const auto makePublisher = OptionalPart<MqttPartEntry>(kMqttPart, kMqttPartEntry, QStringLiteral("the MQTT part"));
+    if (!setup.haPrefix.isEmpty() && !setup.haRemove)
+        setup.settings.announcements.push_back(HaDiscoveryMessage(setup.haPrefix, setup.settings.topic,
+                                                                  invocation.station,
+                                                                  QStringLiteral(LUXTOOL_VERSION)));
+    return setup;
+}
+
+const QString kMqttPartName = QStringLiteral("the MQTT part");
+
+// The publisher of `setup`, or nullptr without --mqtt.
+std::unique_ptr<ReadingPublisher> OpenPublisher(const MqttSetup& setup)
+{
+    if (setup.outcome == MqttSetup::Outcome::NotAsked)
+        return nullptr;
+    const auto makePublisher = OptionalPart<MqttPartEntry>(kMqttPart, kMqttPartEntry, kMqttPartName);
     QString error;
     std::unique_ptr<ReadingPublisher> publisher(makePublisher(
         setup.settings, [](const QString& sentence) { std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence)); },
@@ -182,6 +199,30 @@ std::unique_ptr<ReadingPublisher> OpenPublisher(const Invocation& invocation, co
     if (!publisher)
         throw Failure{kBrokerFailure, error};
     return publisher;
+}
+
+// --ha-remove: takes the station's announcement back from the broker.
+void RemoveHaDiscovery(const MqttSetup& setup, std::uint8_t station)
+{
+    const auto remove = OptionalPart<MqttPartRemovalEntry>(kMqttPart, kMqttPartRemovalEntry, kMqttPartName);
+    QString error;
+    if (!remove(setup.settings, HaDiscoveryTopic(setup.haPrefix, setup.settings.topic, station), &error))
+        throw Failure{kBrokerFailure, error};
+}
+
+// The endpoint --metrics asks for, or nullptr without it; `facts` tells it
+// the poll's state at each reading.
+std::unique_ptr<ReadingSink> OpenMetrics(const Invocation& invocation, std::function<PollFacts()> facts)
+{
+    if (!invocation.parser->isSet(QStringLiteral("metrics")))
+        return nullptr;
+    const auto serve = OptionalPart<MetricsPartEntry>(kMetricsPart, kMetricsPartEntry, QStringLiteral("the metrics part"));
+    QString error;
+    std::unique_ptr<ReadingSink> endpoint(serve(invocation.parser->value(QStringLiteral("metrics")), invocation.baud,
+                                                invocation.station, std::move(facts), &error));
+    if (!endpoint)
+        throw Failure{kBadUsage, error};
+    return endpoint;
 }
 
 } // namespace
@@ -203,8 +244,13 @@ int RunPoll(const Invocation& invocation)
             throw Failure{kBadUsage, QStringLiteral("--chart: ") + problem};
     }
 
+    const MqttSetup broker = BrokerSetup(invocation, outputPath);
+    if (broker.haRemove) { // that alone: the line is not polled
+        RemoveHaDiscovery(broker, invocation.station);
+        return kSuccess;
+    }
     HoldHangUps(); // before the publisher's thread starts, which takes the mask
-    const std::unique_ptr<ReadingPublisher> publisher = OpenPublisher(invocation, outputPath);
+    const std::unique_ptr<ReadingPublisher> publisher = OpenPublisher(broker);
     KeptLine line([&invocation] { return invocation.openLine(); });
     const Format format = LogFormat(invocation, outputPath);
     PollLog* log = nullptr;
@@ -224,6 +270,19 @@ int RunPoll(const Invocation& invocation)
     }
     if (publisher)
         sinks.push_back(std::make_unique<BrokerSink>(*publisher));
+    std::optional<std::chrono::nanoseconds> roundTrip; // of the reading at hand
+    const auto facts = [&] {
+        PollFacts now{roundTrip, !line.down(), std::nullopt, std::nullopt};
+        if (publisher) {
+            const ReadingPublisher::State state = publisher->state();
+            now.broker = PollFacts::Broker{state.connected, state.queued};
+        }
+        if (log)
+            now.unwrittenRows = log->unwritten();
+        return now;
+    };
+    if (auto metrics = OpenMetrics(invocation, facts))
+        sinks.push_back(std::move(metrics));
 
     // Unless TZ names the zone, the C library looks at /etc/localtime again
     // for local times such as the status line's.
@@ -255,13 +314,17 @@ int RunPoll(const Invocation& invocation)
         reading.station = invocation.station;
         // While the line is down every tick is a missed reading.
         std::optional<Failure> lost;
+        roundTrip.reset();
         if (Line* open = line.line()) {
             try {
                 if (!open->takeLateBytes().empty())
                     tally.lateBytesAfter(lastStatus);
+                const Clock::time_point asked = Clock::now();
                 const Outcome outcome = Ask(*open, request, tick + wait);
                 if (outcome.reply.interrupted)
                     break;
+                if (!outcome.timedOut())
+                    roundTrip = Clock::now() - asked;
                 reading.status = StatusOf(outcome);
                 if (reading.status == Reading::Status::Good)
                     reading.lux = modbus::ReplyRegisters(outcome.reply.bytes).front();

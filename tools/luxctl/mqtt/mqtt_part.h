@@ -18,3 +18,7 @@ inline constexpr char kMqttPartEntry[] = "luxctl_mqtt_publisher";
 // `notice`; nullptr with *error set when the queue file cannot be written.
 using MqttPartEntry = ReadingPublisher* (*)(const PublisherSettings& settings,
                                             std::function<void(const QString&)> notice, QString* error);
+
+// Its second entry: RemoveRetained (retained_removal.h), for --ha-remove.
+inline constexpr char kMqttPartRemovalEntry[] = "luxctl_mqtt_remove_retained";
+using MqttPartRemovalEntry = bool (*)(const PublisherSettings& settings, const QByteArray& topic, QString* error);

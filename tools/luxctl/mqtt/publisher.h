@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 struct mosquitto;
 
@@ -25,6 +26,7 @@ struct mosquitto;
 //   PREFIX/<station>/lux      the last good value, retained
 //   PREFIX/status             "online", or "offline" (the connection's will), retained
 //   PREFIX/dropped            readings dropped from a full queue so far, retained
+// and the settings' announcements (Home Assistant's discovery), retained.
 // A reading waits in the queue file until the broker acknowledged it (QoS 1)
 // or it was handed to the connection (QoS 0), so readings taken while the
 // broker is away are sent in order, with their own times, when it is back.

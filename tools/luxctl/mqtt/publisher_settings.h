@@ -5,7 +5,16 @@
 
 #include <QString>
 
+#include <QByteArray>
+
 #include <cstddef>
+#include <vector>
+
+// A message the broker keeps for every subscriber that comes later.
+struct RetainedMessage {
+    QByteArray topic;
+    QByteArray payload;
+};
 
 // How a poll publishes to its broker (see publisher.h).
 struct PublisherSettings {
@@ -17,4 +26,5 @@ struct PublisherSettings {
     QString caFile;                            // over TLS: the CA to trust; empty: the system's
     QString queueFile;                         // the readings not yet delivered
     std::size_t queueLimit = 100000;
+    std::vector<RetainedMessage> announcements; // published at QoS 1 at every connection, after "online"
 };
