@@ -1,20 +1,35 @@
-// The least a poller over TCP can do, as a floor for luxctl's CPU per poll:
-// at each tick of an absolute 50-ms schedule it sends the read request, reads
-// until the reply's length has come, and writes a CSV row with the local time
-// at once, as luxctl poll does; no check of the reply, no error handling
-// beyond giving up.
-//   bench_bare_exchange rtu|mbap PORT SECONDS
-// rtu: the RTU frame as it is (a device server's raw port); mbap: in an MBAP
-// header (Modbus TCP). Exit status 1 when the connection fails or closes.
+// The least a poller can do, as a floor for luxctl's CPU per poll: at each
+// tick of an absolute 50-ms schedule it sends the read request, reads until
+// the reply's length has come, and writes a CSV row with the local time at
+// once, as luxctl poll does; no check of the reply, no error handling beyond
+// giving up. And the least one read can do as a whole process.
+//   bench_bare_exchange rtu|mbap PORT SECONDS   over TCP to 127.0.0.1:PORT
+//   bench_bare_exchange serial DEVICE SECONDS   on a serial line at 9600 baud
+//   bench_bare_exchange read DEVICE             one exchange on a serial line, its row, the end
+// rtu: the RTU frame as it is (a device server's raw port, a serial line);
+// mbap: in an MBAP header (Modbus TCP). The serial line is opened raw at
+// 9600 8N1 and not locked. Exit status 1 when the line fails or closes.
+// Built a second time with BARE_WITH_QT_CORE, it first makes the
+// QCoreApplication a Qt program makes: the floor of such a program.
 #include <arpa/inet.h>
+#include <asm/termbits.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#ifdef BARE_WITH_QT_CORE
+#include <QCoreApplication>
+#endif
+
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -42,6 +57,20 @@ int Connect(int port)
     return fd;
 }
 
+// The serial line, raw at 9600 baud 8N1 (termios2, the rate as a number).
+int OpenSerial(const char* device)
+{
+    const int fd = open(device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios2 settings{};
+    if (fd < 0 || ioctl(fd, TCGETS2, &settings) != 0)
+        return -1;
+    settings.c_iflag = IGNPAR;
+    settings.c_oflag = settings.c_lflag = 0;
+    settings.c_cflag = BOTHER | CS8 | CREAD | CLOCAL;
+    settings.c_ispeed = settings.c_ospeed = 9600;
+    return ioctl(fd, TCSETS2, &settings) == 0 ? fd : -1;
+}
+
 timespec Tick(const timespec& start, long k)
 {
     const long long ns = start.tv_nsec + k * kPeriodNs;
@@ -65,16 +94,43 @@ void WriteRow(unsigned lux)
     [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, row, std::size_t(length));
 }
 
+// One exchange and its row; false when the line failed.
+bool Exchange(int fd, const std::uint8_t* request, std::size_t requestLength, std::size_t replyLength,
+              std::size_t valueAt)
+{
+    if (write(fd, request, requestLength) != ssize_t(requestLength))
+        return false;
+    std::uint8_t reply[64];
+    std::size_t heard = 0;
+    while (heard < replyLength) {
+        pollfd waiting{fd, POLLIN, 0};
+        poll(&waiting, 1, 1000);
+        const ssize_t count = read(fd, reply + heard, sizeof reply - heard);
+        if (count == 0 || (count < 0 && errno != EAGAIN))
+            return false;
+        heard += std::size_t(std::max<ssize_t>(count, 0));
+    }
+    WriteRow(unsigned(reply[valueAt] << 8 | reply[valueAt + 1]));
+    return true;
+}
+
+bool Is(const char* argument, const char* mode) { return std::strcmp(argument, mode) == 0; }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (std::strcmp(argv[1], "rtu") != 0 && std::strcmp(argv[1], "mbap") != 0)) {
-        std::fprintf(stderr, "usage: bench_bare_exchange rtu|mbap PORT SECONDS\n");
+#ifdef BARE_WITH_QT_CORE
+    const QCoreApplication application(argc, argv);
+#endif
+    const bool read = argc == 3 && Is(argv[1], "read");
+    if (!read && (argc != 4 || !(Is(argv[1], "rtu") || Is(argv[1], "mbap") || Is(argv[1], "serial")))) {
+        std::fprintf(stderr, "usage: bench_bare_exchange rtu|mbap PORT SECONDS | serial DEVICE SECONDS | read DEVICE\n");
         return 2;
     }
-    const bool mbap = std::strcmp(argv[1], "mbap") == 0;
-    const int fd = Connect(std::stoi(argv[2]));
+    std::signal(SIGPIPE, SIG_IGN); // a closed connection is a failed write
+    const bool mbap = Is(argv[1], "mbap");
+    const int fd = Is(argv[1], "rtu") || mbap ? Connect(std::stoi(argv[2])) : OpenSerial(argv[2]);
     if (fd < 0)
         return 1;
     std::uint8_t request[sizeof kMbapRequest];
@@ -82,6 +138,8 @@ int main(int argc, char** argv)
     std::memcpy(request, mbap ? kMbapRequest : kRtuRequest, requestLength);
     const std::size_t replyLength = mbap ? kMbapReplyLength : kRtuReplyLength;
     const std::size_t valueAt = mbap ? kMbapValueAt : kRtuValueAt;
+    if (read)
+        return Exchange(fd, request, requestLength, replyLength, valueAt) ? 0 : 1;
 
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
@@ -91,19 +149,8 @@ int main(int argc, char** argv)
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tick, nullptr);
         if (mbap)
             request[1] = std::uint8_t(k); // the transaction id
-        if (send(fd, request, requestLength, MSG_NOSIGNAL) != ssize_t(requestLength))
+        if (!Exchange(fd, request, requestLength, replyLength, valueAt))
             return 1;
-        std::uint8_t reply[64];
-        std::size_t heard = 0;
-        while (heard < replyLength) {
-            pollfd waiting{fd, POLLIN, 0};
-            poll(&waiting, 1, 1000);
-            const ssize_t count = recv(fd, reply + heard, sizeof reply - heard, 0);
-            if (count <= 0)
-                return 1;
-            heard += std::size_t(count);
-        }
-        WriteRow(unsigned(reply[valueAt] << 8 | reply[valueAt + 1]));
     }
     close(fd);
     return 0;

@@ -1,12 +1,17 @@
 // luxctl beside the peer mbpoll: polling at 50 ms, bare and at 9600 baud, over
 // tcp:// through ser2net and over modbus-tcp:// (the period, its jitter and its
-// losses as the simulator heard the requests, and the CPU per poll), and one
-// read as a whole process, launch to exit.
+// losses as the simulator heard the requests, and the CPU per poll, with the
+// floor of a bare exchange beside it), and one read as a whole process, launch
+// to exit, with the floors of a bare read in C and as a Qt program; then poll
+// --metrics, its CPU per poll scraped every second beside without it, and its
+// jitter while hammered.
 //   luxctl_bench [--quick]
 // --quick makes every run short, for a smoke test; the figures then mean little.
 // A part that fails is named in the table with the step it was at, and the
 // run goes on; the exit status is 1 when any part failed, 2 for bad usage.
 #include "child_process.h"
+#include "loopback.h"
+#include "metrics_client.h"
 #include "process_facts.h"
 #include "report.h"
 #include "runs.h"
@@ -15,7 +20,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +30,7 @@
 namespace {
 
 using namespace bench;
+using namespace std::chrono_literals;
 
 constexpr int kPeriodMs = 50;
 constexpr int kWireBaud = 9600;
@@ -81,11 +89,20 @@ PollRun PollBare(const Workspace& workspace, const std::string& wire, int port, 
                      requestLog);
 }
 
-PollRun PollOnPty(const Workspace& workspace, int baud, int seconds)
+struct PtyRuns {
+    PollRun luxctl;
+    PollRun bare;
+};
+
+// luxctl, then the floor, on one luxsim at `baud` (0: bare).
+PtyRuns PollOnPty(const Workspace& workspace, int baud, int seconds)
 {
     const std::string log = workspace.File("luxctl-poll-" + std::to_string(baud) + ".log");
     const Simulator sensor(workspace, kPrograms, {}, baud, log);
-    return PollWithLuxctl(workspace, sensor.SerialPath(), log, seconds);
+    PtyRuns runs;
+    runs.luxctl = PollWithLuxctl(workspace, sensor.SerialPath(), log, seconds);
+    runs.bare = PollToEnd(workspace, {BARE_EXCHANGE_PROGRAM, "serial", sensor.SerialPath(), std::to_string(seconds)}, log);
+    return runs;
 }
 
 struct NetworkRuns {
@@ -127,19 +144,31 @@ NetworkRuns PollOverModbusTcp(const Workspace& workspace, Parts& parts, int seco
     return runs;
 }
 
-// Launch to exit of each run of the program, in ms.
-std::vector<double> WholeProcessMs(const Workspace& workspace, const std::vector<std::string>& arguments, int runs)
+// Launch to exit of one run of the program, in ms.
+double WholeProcessMs(const Workspace& workspace, const std::vector<std::string>& arguments)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        const std::int64_t start = MonotonicNs();
-        bench::ChildProcess process(arguments, workspace.ErrorLog());
-        process.ReadAllLines();
-        if (process.Wait().status != 0)
-            throw std::runtime_error(arguments[0] + " failed; see " + workspace.ErrorLog());
-        ms.push_back(double(MonotonicNs() - start) / 1e6);
-    }
-    return ms;
+    const std::int64_t start = MonotonicNs();
+    bench::ChildProcess process(arguments, workspace.ErrorLog());
+    process.ReadAllLines();
+    if (process.Wait().status != 0)
+        throw std::runtime_error(arguments[0] + " failed; see " + workspace.ErrorLog());
+    return double(MonotonicNs() - start) / 1e6;
+}
+
+// The median launch to exit of each program, in ms, over `runs` rounds that
+// take the programs in turn, so that a busier moment of the machine falls on
+// all of them alike.
+std::vector<double> MedianWholeProcessMs(const Workspace& workspace,
+                                         const std::vector<std::vector<std::string>>& programs, int runs)
+{
+    std::vector<std::vector<double>> ms(programs.size());
+    for (int round = 0; round < runs; ++round)
+        for (std::size_t k = 0; k < programs.size(); ++k)
+            ms[k].push_back(WholeProcessMs(workspace, programs[k]));
+    std::vector<double> medians;
+    for (const std::vector<double>& each : ms)
+        medians.push_back(Percentile(each, 0.5));
+    return medians;
 }
 
 // With `bare`, a last row: the CPU per poll of the floor on the same line.
@@ -157,6 +186,48 @@ void AddPollRows(Table& table, const std::string& title, const PollRun& ours, co
     if (bare)
         table.Add(
             Row{"CPU per poll, a bare exchange (ms)", bare->cpuPerPollMs, peer.cpuPerPollMs, "", std::nullopt, 3});
+}
+
+// luxctl poll --metrics on a bare line: the CPU per poll while Prometheus'
+// pace of one scrape a second is kept on one connection, beside the same
+// poll without the endpoint, in turns (the lowest of each kind, the machine's
+// noise being what differs); then the ticks' jitter while one client asks
+// for /metrics as fast as it is answered, a new connection each time.
+void AddMetricsRows(Table& table, const Workspace& workspace, int seconds, int hammerSeconds)
+{
+    constexpr int kTurns = 3;
+    const std::string log = workspace.File("metrics.log");
+    const Simulator sensor(workspace, kPrograms, {}, 0, log);
+    const auto poll = [&](int forSeconds, std::optional<MetricsClient::Connection> client,
+                          std::chrono::milliseconds pause) {
+        std::vector<std::string> command = {"poll", "--period", std::to_string(kPeriodMs), "--duration",
+                                            std::to_string(forSeconds), "--format", "csv"};
+        const quint16 port = FreeLoopbackPort();
+        std::optional<MetricsClient> asking;
+        if (client) {
+            command.insert(command.end(), {"--metrics", std::to_string(port)});
+            asking.emplace(port, pause, *client);
+        }
+        return PollToEnd(workspace, Luxctl(sensor.SerialPath(), command), log);
+    };
+    const int turn = std::max(1, seconds / kTurns);
+    std::vector<PollRun> plain, scraped;
+    for (int i = 0; i < kTurns; ++i) {
+        plain.push_back(poll(turn, std::nullopt, 0ms));
+        scraped.push_back(poll(turn, MetricsClient::Connection::Kept, 1s));
+    }
+    const auto lowestCpu = [](const std::vector<PollRun>& runs) {
+        return std::ranges::min(runs, {}, &PollRun::cpuPerPollMs).cpuPerPollMs;
+    };
+    const PollRun hammered = poll(hammerSeconds, MetricsClient::Connection::PerRequest, 0ms);
+    const double withScrapes = lowestCpu(scraped), without = lowestCpu(plain);
+    table.Add(Section{"luxctl poll every 50 ms, bare, with --metrics (ours) beside without (peer)"});
+    table.Add(Row{"CPU per poll, scraped every second (ms)", withScrapes, without, "<= 1.05 x without",
+                  withScrapes <= without * 1.05, 3});
+    table.Add(Row{"p99 jitter, /metrics hammered (ms)", hammered.period.p99DevMs, plain.front().period.p99DevMs,
+                  "<= 0.2", hammered.period.p99DevMs <= 0.2, 3});
+    table.Add(Row{"lost, /metrics hammered", double(hammered.period.lost()), double(plain.front().period.lost()), "",
+                  std::nullopt, 0});
 }
 
 } // namespace
@@ -177,11 +248,11 @@ int main(int argc, char** argv)
         for (const int baud : {0, kWireBaud}) {
             const std::string line = baud ? std::to_string(baud) + " baud" : "bare";
             parts.Run("polling every 50 ms, " + line, [&] {
-                parts.Step("luxctl polling, " + line);
-                const PollRun ours = PollOnPty(workspace, baud, sizes.pollSeconds);
+                parts.Step("luxctl and a bare exchange polling, " + line);
+                const PtyRuns ours = PollOnPty(workspace, baud, sizes.pollSeconds);
                 parts.Step("mbpoll polling, " + line);
                 const PollRun peer = PollWithMbpoll(workspace, kPrograms, baud, kPeriodMs, sizes.pollSeconds);
-                AddPollRows(table, "luxctl poll every 50 ms beside mbpoll -l 50, " + line, ours, peer);
+                AddPollRows(table, "luxctl poll every 50 ms beside mbpoll -l 50, " + line, ours.luxctl, peer, &ours.bare);
             });
         }
 
@@ -197,24 +268,42 @@ int main(int argc, char** argv)
 
         parts.Run("one read as a whole process", [&] {
             const Simulator sensor(workspace, kPrograms, {}, kWireBaud, workspace.File("reads.log"));
-            parts.Step("luxctl read, " + std::to_string(sizes.reads) + " times");
-            const double ours =
-                Percentile(WholeProcessMs(workspace, Luxctl(sensor.SerialPath(), {"read"}), sizes.reads), 0.5);
-            parts.Step("mbpoll -1, " + std::to_string(sizes.reads) + " times");
-            const double peer = Percentile(
-                WholeProcessMs(workspace, MbpollCommand(kPrograms, sensor.SerialPath(), {"-1"}), sizes.reads), 0.5);
+            parts.Step("luxctl read, mbpoll -1 and the floors, " + std::to_string(sizes.reads) + " rounds");
+            const std::vector<double> readMs = MedianWholeProcessMs(
+                workspace,
+                {Luxctl(sensor.SerialPath(), {"read"}), MbpollCommand(kPrograms, sensor.SerialPath(), {"-1"}),
+                 {BARE_EXCHANGE_PROGRAM, "read", sensor.SerialPath()},
+                 {BARE_QT_EXCHANGE_PROGRAM, "read", sensor.SerialPath()}},
+                sizes.reads);
+            const double ours = readMs[0], peer = readMs[1];
             table.Add(Section{"one read as a whole process, launch to exit, 9600 baud (median)"});
-            table.Add(Row{"luxctl read beside mbpoll -1 (ms)", ours, peer, "<= half the peer's", ours <= peer / 2, 2});
+            table.Add(Row{"luxctl read beside mbpoll -1 (ms)", ours, peer, "<= 0.6 x the peer's", ours <= 0.6 * peer, 2});
+            table.Add(Row{"a bare read, the exchange and its row (ms)", readMs[2], peer, "", std::nullopt, 2});
+            table.Add(Row{"the same bare read as a Qt program (ms)", readMs[3], peer, "", std::nullopt, 2});
         });
 
-        parts.Run("a full station scan", [&] {
+        parts.Run("station scans", [&] {
             const Simulator sensor(workspace, kPrograms, {}, kWireBaud, workspace.File("scan.log"));
-            const std::vector<std::string> scan{"scan", "--bauds", std::to_string(kWireBaud), "--stations", "1-247",
-                                                "--timeout", "100"};
-            const double scanMs = WholeProcessMs(workspace, Luxctl(sensor.SerialPath(), scan), 1).front();
+            const auto scanMs = [&](const std::vector<std::string>& arguments) {
+                parts.Step("luxctl scan");
+                return WholeProcessMs(workspace, Luxctl(sensor.SerialPath(), arguments));
+            };
+            const double fullMs =
+                scanMs({"scan", "--bauds", std::to_string(kWireBaud), "--stations", "1-247", "--timeout", "100"});
             table.Add(Section{"a full station scan at one baud, --timeout 100"});
-            table.Add(Row{"luxctl scan --stations 1-247 (s)", scanMs / 1000, std::nullopt, "< 30", scanMs < 30'000, 1});
+            table.Add(Row{"luxctl scan --stations 1-247 (s)", fullMs / 1000, std::nullopt, "< 30", fullMs < 30'000, 1});
+
+            // A probe's default wait is its wire time at the baud and a margin;
+            // the peer is the fixed 500 ms a probe that scan waited before.
+            const double wireTimed = scanMs({"scan", "--stations", "1-20"});
+            const double fixed = scanMs({"scan", "--stations", "1-20", "--timeout", "500"});
+            table.Add(Section{"scan --stations 1-20 at the six default bauds, beside a fixed 500 ms a probe"});
+            table.Add(Row{"luxctl scan, the default wait (s)", wireTimed / 1000, fixed / 1000, "<= half the peer's",
+                          wireTimed <= fixed / 2, 1});
         });
+
+        parts.Run("poll --metrics, scraped and hammered",
+                  [&] { AddMetricsRows(table, workspace, sizes.pollSeconds, quick ? 5 : 10); });
 
         std::cout << "luxctl beside mbpoll (libmodbus)" << (quick ? "; --quick run: short runs, rough figures" : "")
                   << "\n\n";

@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::size_t> streamLength = modbus::StreamReplyLength(request, reply);
     Check(!streamLength || (*streamLength >= 5 && *streamLength <= reply.size()),
           "a reply on a stream ends within what came, no shorter than an exception reply");
+    if (modbus::EndsAtItsLength(reply))
+        Check(streamLength == reply.size(), "a reply a serial line takes at its length ends there on a stream too");
     if (verdict.ok() && request.size() == 8 && (request[1] == 3 || request[1] == 4 || request[1] == 6))
         Check(streamLength == reply.size(), "a good read or write reply on a stream ends where it ends");
     if (verdict.ok() && request.size() == 8 && (request[1] == 3 || request[1] == 4))

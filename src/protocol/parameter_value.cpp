@@ -3,6 +3,8 @@
 #include "protocol/display_text.h"
 #include "protocol/number_text.h"
 
+#include <cmath>
+
 namespace param {
 namespace {
 
@@ -38,6 +40,18 @@ bool WithinHint(int index, std::string_view text)
         return false;
     const float scaled = index == kScaledRow ? *entry * kScale : *entry;
     return scaled >= kRows[index].hintLow && scaled <= kRows[index].hintHigh;
+}
+
+StoredAs HowStored(int index, std::string_view text)
+{
+    // In double precision: 1.2345 has no exact float, and its ten-thousandths
+    // in float miss 12345 by a rounding error that is no rounding of the entry.
+    const std::optional<double> entry = numtext::ParseNumber(text);
+    if (!entry)
+        return {};
+    const double scaled = index == kScaledRow ? *entry * kScale : *entry;
+    constexpr double kExactEnough = 1e-6;
+    return {std::abs(numtext::RoundHalfEven(scaled) - scaled) > kExactEnough, *entry < 0.0};
 }
 
 std::string ParameterText(int index, std::uint16_t value)

@@ -39,6 +39,16 @@ bool WithinHint(int index, std::string_view text);
 // -0.2, which rounds to 65536).
 std::optional<std::uint16_t> WriteValue(int index, std::string_view text);
 
+// How WriteValue stores the text typed into row `index`, so that luxctl can
+// say so: whether it rounded the entry (a fraction in a row of whole
+// numbers, a fifth decimal in row 0), and whether the entry is negative and
+// so stored as its two's complement.
+struct StoredAs {
+    bool rounded = false;
+    bool twosComplement = false;
+};
+StoredAs HowStored(int index, std::string_view text);
+
 // The text shown in row `index` for a register value read back: "1.2345" for
 // 12345 in row 0, "12345" in the other rows.
 std::string ParameterText(int index, std::uint16_t value);

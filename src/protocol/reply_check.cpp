@@ -221,4 +221,9 @@ std::optional<std::size_t> StreamReplyLength(std::span<const std::uint8_t> reque
     return std::nullopt;
 }
 
+bool EndsAtItsLength(std::span<const std::uint8_t> received)
+{
+    return received.size() >= 2 && LengthByFunction(received) == received.size() && CrcHolds(received);
+}
+
 } // namespace modbus

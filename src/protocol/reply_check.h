@@ -76,4 +76,11 @@ bool MayBeWholeReply(std::span<const std::uint8_t> request, std::span<const std:
 std::optional<std::size_t> StreamReplyLength(std::span<const std::uint8_t> request,
                                              std::span<const std::uint8_t> received);
 
+// Whether `received` is a reply that a serial line can take without waiting
+// for the silence after it: exactly the length its function gives (as for
+// StreamReplyLength), and its CRC good. Anything else (a bad CRC, bytes
+// beyond the length, a reply of no fixed length such as the address read's)
+// is framed by the silence, so that every byte of it is seen.
+bool EndsAtItsLength(std::span<const std::uint8_t> received);
+
 } // namespace modbus

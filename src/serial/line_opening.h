@@ -26,3 +26,9 @@ struct LineHolder {
     QString program;
 };
 std::optional<LineHolder> HolderOfLine(const QString& device);
+
+#ifdef Q_OS_UNIX
+// The lock file QSerialPort takes for `device` (a device path, links
+// followed); empty when no lock directory takes one.
+QString LineLockPath(const QString& device);
+#endif

@@ -76,6 +76,7 @@ class TestChartPicture : public QObject {
 private slots:
     void knownLogDecodedBack();
     void loneReadingsShowAsDots();
+    void aShortLogFillsItsAxis();
     void logCutMidRowDrawsWhatIsComplete();
     void boundsPickTheSpan();
     void svgOpensInARenderer();
@@ -159,6 +160,20 @@ void TestChartPicture::loneReadingsShowAsDots()
         const bool shows = std::any_of(rows.begin(), rows.end(), [&](int row) { return std::abs(row - y) <= 2; });
         QVERIFY2(shows, qPrintable(QStringLiteral("reading %1").arg(index)));
     }
+}
+
+void TestChartPicture::aShortLogFillsItsAxis()
+{
+    // 0.8 s of a poll every 50 ms: the line runs from the plot's left edge to its right.
+    const QString log = WriteLog(dir_, "short.csv", kStart, 17, 50, [](qint64 index) { return Good(std::uint16_t(100 + index)); });
+    const ChartOutcome outcome = MakeChart({log, dir_.filePath("short.png"), {}, {}, QSize(800, 400)});
+    QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+    const Chart& chart = outcome.chart;
+    QCOMPARE(chart.scale.fromMs, kStart.toMSecsSinceEpoch());
+    QCOMPARE(chart.scale.toMs, kStart.toMSecsSinceEpoch() + 800);
+    const QImage image(dir_.filePath("short.png"));
+    for (const int x : {chart.layout.plot.left() + 1, chart.layout.plot.right() - 1})
+        QVERIFY2(!LineRows(image, chart.layout.plot, x).empty(), qPrintable(QString::number(x)));
 }
 
 void TestChartPicture::logCutMidRowDrawsWhatIsComplete()

@@ -15,6 +15,8 @@ class TestChartPieces : public QObject {
 private slots:
     void rowReadBack_data();
     void rowReadBack();
+    void timeTextAsQtWritesIt_data();
+    void timeTextAsQtWritesIt();
     void luxAxis_data();
     void luxAxis();
     void timeTicks_data();
@@ -60,6 +62,31 @@ void TestChartPieces::rowReadBack()
     QCOMPARE(CsvRow(*reading), row); // the row written back is the row read
 }
 
+// The time text is put together by hand; Qt's ISO text is the reference.
+void TestChartPieces::timeTextAsQtWritesIt_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<int>("offset");
+    const qint64 noon = QDateTime(QDate(2026, 12, 31), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+    QTest::newRow("an hour east") << noon + 123 << 3600;
+    QTest::newRow("three and a half hours west") << noon + 7 << -12600;
+    QTest::newRow("five and three quarters east") << noon << 20700;
+    QTest::newRow("UTC") << noon + 999 << 0;
+    QTest::newRow("across the date line") << noon + 43'200'001 << 50400;
+    QTest::newRow("a leap day") << QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch() << 0;
+    QTest::newRow("before 1970") << qint64(-1) << -3600;
+}
+
+void TestChartPieces::timeTextAsQtWritesIt()
+{
+    QFETCH(qint64, ms);
+    QFETCH(int, offset);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
+    QCOMPARE(ReadingTimeText(time), time.toString(Qt::ISODateWithMs));
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+    QCOMPARE(ReadingTimeText(local), local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs));
+}
+
 void TestChartPieces::luxAxis_data()
 {
     QTest::addColumn<double>("min");
@@ -94,6 +121,16 @@ void TestChartPieces::timeTicks_data()
     QTest::addColumn<QStringList>("clocks");
     QTest::addColumn<QStringList>("dates");
 
+    QTest::newRow("0.8 s of a fast poll")
+        << "2026-12-31T10:03:00.150+01:00" << qint64(800)
+        << QStringList{"10:03:00.2", "10:03:00.3", "10:03:00.4", "10:03:00.5", "10:03:00.6", "10:03:00.7",
+                       "10:03:00.8", "10:03:00.9"}
+        << QStringList{"2026-12-31", "", "", "", "", "", "", ""};
+    QTest::newRow("a tenth of a second")
+        << "2026-12-31T10:03:00.000+01:00" << qint64(100)
+        << QStringList{"10:03:00.0", "10:03:00.01", "10:03:00.02", "10:03:00.03", "10:03:00.04", "10:03:00.05",
+                       "10:03:00.06", "10:03:00.07", "10:03:00.08", "10:03:00.09", "10:03:00.1"}
+        << QStringList{"2026-12-31", "", "", "", "", "", "", "", "", "", ""};
     QTest::newRow("a minute")
         << "2026-12-31T10:03:00.000+01:00" << qint64(60'000)
         << QStringList{"10:03:00", "10:03:10", "10:03:20", "10:03:30", "10:03:40", "10:03:50", "10:04:00"}

@@ -66,7 +66,8 @@ void TestChartProgram::helpAndVersion()
     const Run help = RunChart({"--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains("--from <TIME>"));
-    QVERIFY(help.out.contains("Exit codes"));
+    QVERIFY(help.out.startsWith("Usage: luxctl-chart LOG.csv -o FILE.png|svg"));
+    QVERIFY(help.out.contains("Exit status:\n  0  the picture was written"));
     const Run version = RunChart({"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("luxctl-chart "));
@@ -86,20 +87,20 @@ void TestChartProgram::badInput_data()
     QTest::newRow("an empty file") << bad << QByteArray() << "is not a log of luxctl poll";
     QTest::newRow("a row that is no reading")
         << bad << header + good + "2026-06-01T12:00:01.000+02:00;5;good\n" + good << "line 3 is not a reading";
-    QTest::newRow("no good reading") << bad << header + missed + missed << "has no good reading.";
-    QTest::newRow("only a header") << bad << header << "has no good reading.";
+    QTest::newRow("no good reading") << bad << header + missed + missed << "has no good reading; draw a log";
+    QTest::newRow("only a header") << bad << header << "has no good reading; draw a log";
     QTest::newRow("no good reading in the span")
         << QStringList{"GOOD", "-o", "OUT", "--from", "2026-06-01T13:00:00+02:00"} << QByteArray()
-        << "has no good reading from 2026-06-01";
+        << " on; widen --from and --to";
     QTest::newRow("a log that is not there") << QStringList{"missing.csv", "-o", "OUT"} << QByteArray()
-                                             << "Cannot read missing.csv";
-    QTest::newRow("no log") << QStringList{"-o", "OUT"} << QByteArray() << "Give one log to draw";
-    QTest::newRow("two logs") << QStringList{"GOOD", "GOOD", "-o", "OUT"} << QByteArray() << "Give one log to draw";
+                                             << "cannot read missing.csv";
+    QTest::newRow("no log") << QStringList{"-o", "OUT"} << QByteArray() << "give one log to draw; see 'luxctl-chart --help'";
+    QTest::newRow("two logs") << QStringList{"GOOD", "GOOD", "-o", "OUT"} << QByteArray() << "give one log to draw; see 'luxctl-chart --help'";
     QTest::newRow("unwritable output") << QStringList{"GOOD", "-o", "no/such/folder/chart.png"} << QByteArray()
-                                       << "Cannot write no/such/folder/chart.png";
+                                       << "cannot write no/such/folder/chart.png";
     QTest::newRow("neither png nor svg") << QStringList{"GOOD", "-o", "chart.jpg"} << QByteArray()
-                                         << "must end in .png or .svg";
-    QTest::newRow("no output") << QStringList{"GOOD"} << QByteArray() << "Give the picture to write";
+                                         << "give a name ending in .png or .svg";
+    QTest::newRow("no output") << QStringList{"GOOD"} << QByteArray() << "give the picture to write";
     QTest::newRow("size too small") << QStringList{"GOOD", "-o", "OUT", "--size", "100x50"} << QByteArray()
                                     << "--size 100x50 is not WxH";
     QTest::newRow("size not a size") << QStringList{"GOOD", "-o", "OUT", "--size", "large"} << QByteArray()
@@ -110,7 +111,7 @@ void TestChartProgram::badInput_data()
         << QStringList{"GOOD", "-o", "OUT", "--from", "2026-06-01T13:00:00+02:00", "--to", "2026-06-01T12:00:00+02:00"}
         << QByteArray() << "--from must be earlier than --to";
     QTest::newRow("unknown option") << QStringList{"GOOD", "-o", "OUT", "--colour", "red"} << QByteArray()
-                                    << "Unknown option 'colour'";
+                                    << "unknown option '--colour'; see 'luxctl-chart --help'";
 }
 
 void TestChartProgram::badInput()
@@ -134,7 +135,8 @@ void TestChartProgram::badInput()
 
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.endsWith(".\n") && run.err.count('\n') == 1, run.err.constData());
+    QVERIFY2(run.err.startsWith("luxctl-chart: ") && run.err.endsWith(".\n") && run.err.count('\n') == 1,
+             run.err.constData());
     QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
     QVERIFY(!QFile::exists(picture));
     QCOMPARE(QDir(workDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"bad.csv"});

@@ -30,7 +30,21 @@ private slots:
         QTest::newRow("row 6") << QStringList{"param", "get", "6"} << 2 << "ROW takes a whole number from 1 to 5";
         QTest::newRow("4 mA value above its hint") << QStringList{"param", "set", "3", "801"} << 2 << "outside 650 to 800";
         QTest::newRow("scaling factor below its hint") << QStringList{"param", "set", "1", "0.1"} << 2 << "outside 0.2000 to 6.0000";
-        QTest::newRow("not a number") << QStringList{"param", "set", "2", "abc"} << 2 << "is not a value row 2";
+        QTest::newRow("not a number") << QStringList{"param", "set", "2", "abc"} << 2
+                                      << "row 2 (offset) takes a number from 1 to 1000 (with --force -65535 to 65535), "
+                                         "not 'abc'";
+        QTest::newRow("too large for its row") << QStringList{"param", "set", "1", "7"} << 2
+                                               << "from 0.2000 to 6.0000 (with --force -6.5535 to 6.5535), not '7'";
+        QTest::newRow("unknown option named as typed") << QStringList{"read", "--bogus"} << 2
+                                                       << "unknown option '--bogus'; see 'luxctl read --help'";
+        QTest::newRow("port 0") << QStringList{"read", "--port", "0"} << 2 << "--port 0 names no port; a number n from 1 "
+                                                                            "to 255 is COMn";
+        QTest::newRow("port 256") << QStringList{"read", "--port", "256"} << 2 << "--port 256 names no port";
+        QTest::newRow("a folder as the port") << QStringList{"read", "--port", "/"} << 3
+                                              << "/ is not a serial port; give --port a serial device such as";
+        QTest::newRow("a device that is no terminal") << QStringList{"read", "--port", "/dev/null"} << 3
+                                                      << "/dev/null is not a serial port";
+        QTest::newRow("a plain file") << QStringList{"read", "--port", LUXCTL_PROGRAM} << 3 << " is not a serial port";
         QTest::newRow("new address 36") << QStringList{"addr", "set", "36"} << 2 << "from 1 to 35";
         QTest::newRow("raw, five bytes") << QStringList{"raw", "0103000000"} << 2 << "six bytes";
         QTest::newRow("raw, not hex") << QStringList{"raw", "01", "0x"} << 2 << "pairs of hex digits";
@@ -68,7 +82,19 @@ private slots:
         QVERIFY(::mkfifo(QFile::encodeName(settings.fileName()).constData(), 0600) == 0);
         const Run run = RunProgram(luxctl, {"read"}, QProcessEnvironment::systemEnvironment(), {}, 10000);
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.contains("no port given and no comm.set"), run.err.constData());
+        QVERIFY2(run.err.contains("holds no port luxctl can read: it should be a file of one line 'port,rate'"),
+                 run.err.constData());
+
+        // So does a file of garbage: it is there, and unreadable.
+        QVERIFY(settings.remove() && settings.open(QIODevice::WriteOnly) && settings.write("COM3 at 9600\r\n") > 0);
+        settings.close();
+        const Run garbage = RunProgram(luxctl, {"read"});
+        QCOMPARE(garbage.exitCode, 2);
+        QVERIFY2(garbage.err.contains("no port given, and " + settings.fileName().toUtf8() + " holds no port"),
+                 garbage.err.constData());
+        QVERIFY(settings.remove());
+        QVERIFY2(RunProgram(luxctl, {"read"}).err.contains("no port given and no comm.set beside luxctl; give --port"),
+                 garbage.err.constData());
     }
 
     void helpForEachCommand()
@@ -85,6 +111,7 @@ private slots:
             QVERIFY(program.out.contains(QByteArray("  ") + command));
         }
         QVERIFY(Luxctl({"addr", "--help"}).out.contains("only one sensor may be on the line"));
+        QVERIFY(QString::fromUtf8(program.out).simplified().contains("else the link /dev/COMn, else /dev/ttyS(n-1)"));
         QCOMPARE(Luxctl({"--version"}).out, QByteArray("luxctl (luxtool) 1.0\n"));
     }
 
@@ -125,7 +152,10 @@ private slots:
         QTest::newRow("no reply") << "noreply" << 4 << "no reply from station 1 within 200 ms";
         QTest::newRow("bad CRC") << "badcrc" << 1 << "is bad (bad CRC:";
         QTest::newRow("cut reply") << "short:4" << 1 << "was cut short (4 bytes within 200 ms: 01 03 02";
-        QTest::newRow("exception") << "exception:4" << 1 << "answered with exception 4 (slave device failure)";
+        QTest::newRow("exception") << "exception:4" << 1 << "answered with exception 4 (slave device failure): it could "
+                                                            "not carry the request out; try again";
+        QTest::newRow("exception, no such register") << "exception:2" << 1 << "exception 2 (illegal data address): it has "
+                                                                              "no such register; check --start and --count";
         QTest::newRow("bytes after the reply") << "burst:3" << 1 << "is bad (";
     }
 
@@ -156,12 +186,37 @@ private slots:
         QVERIFY(written.value("stuck").toBool());
         QCOMPARE(Luxctl(On(sensor, {"param", "get", "1"})).lines(), QStringList{"1 range scaling factor: 1.2346"});
 
-        const Run negative = Luxctl(On(sensor, {"param", "set", "--force"}) + QStringList{"4", "--", "-1"});
-        QCOMPARE(negative.lines(), QStringList{"4 20 mA value: wrote 65535, read back 65535: it stuck"}); // two's complement
+        // How a value was stored, where it was not stored as typed.
+        const QList<std::pair<QStringList, QString>> stored{
+            {{"4", "--", "-1"}, "4 20 mA value: wrote 65535 (as the 16-bit two's complement of -1), read back 65535: it stuck"},
+            {{"4", "4000.5"}, "4 20 mA value: wrote 4000 (4000.5 rounded), read back 4000: it stuck"},
+            {{"2", "--", "-4.6"}, "2 offset: wrote 65531 (-4.6 rounded, as the 16-bit two's complement of -5), read back "
+                                  "65531: it stuck"},
+            {{"1", "1.2345"}, "1 range scaling factor: wrote 1.2345, read back 1.2345: it stuck"},
+        };
+        for (const auto& [arguments, line] : stored)
+            QCOMPARE(Luxctl(On(sensor, {"param", "set", "--force"}) + arguments).lines(), QStringList{line});
 
         const Run forced = Luxctl(On(sensor, {"param", "set", "3", "900", "--force"}));
         QCOMPARE(forced.exitCode, 0);
         QCOMPARE(forced.lines(), QStringList{"3 4 mA value: wrote 900, read back 900: it stuck"});
+    }
+
+    void theParameterHelpsExamplesWork()
+    {
+        Simulator sensor({"--baud", "9600"});
+        const QString help = QString::fromUtf8(Luxctl({"param", "--help"}).out);
+        const QStringList examples = help.section(QStringLiteral("Examples:\n"), 1).section(QStringLiteral("\n\n"), 0, 0)
+                                         .split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(!examples.isEmpty());
+        for (const QString& example : examples) {
+            QStringList arguments = example.trimmed().split(u' ').mid(1); // without "luxctl"
+            const qsizetype port = arguments.indexOf(QStringLiteral("--port"));
+            QVERIFY2(port >= 0, qPrintable(example));
+            arguments.replace(port + 1, sensor.device());
+            const Run run = Luxctl(arguments);
+            QVERIFY2(run.exitCode == 0, qPrintable(example + u' ' + QString::fromUtf8(run.err)));
+        }
     }
 
     void parameterRefusedBySensor()

@@ -56,6 +56,30 @@ private slots:
         QVERIFY(comm.setPortOpen(true));
     }
 
+    // A reply is taken as soon as it is whole by its length; bytes behind
+    // it, found before the next request, make it a bad one in the count.
+    void bytesBehindAReplyMakeItBad()
+    {
+        PtyPair pty;
+        QProcess poll;
+        poll.start(QStringLiteral(LUXCTL_PROGRAM), {"poll", "--port", pty.slavePath(), "--baud", "9600", "--count", "2",
+                                                    "--period", "300", "--verbose", "--format", "csv"});
+        const QByteArray request = QByteArray::fromHex("010300000001840A");
+        const QByteArray reply = QByteArray::fromHex("010302000A3843"); // 10 lux
+        QCOMPARE(pty.waitForBytes(8), request);
+        pty.write(reply);
+        pty.collectFor(50);
+        pty.write(QByteArray::fromHex("0011"));
+        QCOMPARE(pty.waitForBytes(8), request);
+        pty.write(reply);
+
+        QVERIFY(poll.waitForFinished(5000));
+        QCOMPARE(poll.exitCode(), 0);
+        const QByteArray err = poll.readAllStandardError();
+        QVERIFY2(err.contains("< 00 11 (after the reply, dropped)\n") && err.contains("(1 good, 1 bad, 0 missed)"),
+                 err.constData());
+    }
+
     void aLineOnlyTheGroupMayOpenNamesDialout()
     {
         if (::geteuid() != 0)

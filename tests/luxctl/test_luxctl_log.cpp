@@ -35,7 +35,7 @@ std::optional<QList<Reading>> CsvReadings(const QString& path)
 // How many readings the summary line on stderr counts, -1 without one.
 int SummaryCount(const QByteArray& err)
 {
-    const auto match = QRegularExpression(QStringLiteral("poll: (\\d+) readings? in ")).match(QString::fromUtf8(err));
+    const auto match = QRegularExpression(QStringLiteral("poll: (\\d+) readings? \\(")).match(QString::fromUtf8(err));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -191,17 +191,17 @@ private slots:
         const auto showing = [&](const char* text) {
             return WaitUntil([&] { return (shown += terminal.readAvailable()).contains(text); }, 20000);
         };
-        QVERIFY2(showing("poll: cannot write the log " + disk.toUtf8() + "/log.csv (No space left on device); "),
+        QVERIFY2(showing("luxctl: cannot write the log " + disk.toUtf8() + "/log.csv (No space left on device); "),
                  shown.constData());
         QVERIFY2(showing(" | log failing: No space left on device"), shown.constData());
         QFile(dir.filePath("free")).open(QIODevice::WriteOnly);
-        QVERIFY2(showing("poll: the log " + disk.toUtf8() + "/log.csv is written again.\n"), shown.constData());
+        QVERIFY2(showing("luxctl: the log " + disk.toUtf8() + "/log.csv is written again.\n"), shown.constData());
         QFile(dir.filePath("stop")).open(QIODevice::WriteOnly);
         QVERIFY(shell.waitForFinished(20000));
         QCOMPARE(shell.exitCode(), 0);
         shown += terminal.collectFor(100);
 
-        const auto match = QRegularExpression(QStringLiteral("poll: (\\d+) readings in .*; (\\d+) rows? not written "
+        const auto match = QRegularExpression(QStringLiteral("poll: (\\d+) readings \\(.*; (\\d+) rows? not written "
                                                              "to the log\\n"))
                                .match(QString::fromUtf8(shown));
         QVERIFY2(match.hasMatch(), shown.constData());

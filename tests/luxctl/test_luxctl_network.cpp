@@ -50,7 +50,7 @@ private slots:
         const Run poll = Luxctl(QStringList{"poll", "--period", "100", "--count", "5", "--format", "csv"} + on);
         QCOMPARE(poll.exitCode, 0);
         QCOMPARE(poll.lines().size(), 6);
-        QVERIFY2(poll.err.contains(": 5 good, 0 bad, 0 missed"), poll.err.constData());
+        QVERIFY2(poll.err.contains("(5 good, 0 bad, 0 missed)"), poll.err.constData());
 
         QCOMPARE(Luxctl(QStringList{"addr", "get"} + on).lines(), QStringList{"station 4"}); // no fixed length
 
@@ -157,7 +157,7 @@ private slots:
         });
         const Run run = Luxctl({"poll", "--port", server.url(), "--period", "200", "--count", "3", "--verbose"});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.err.contains(": 3 good, 0 bad, 0 missed"), run.err.constData());
+        QVERIFY2(run.err.contains("(3 good, 0 bad, 0 missed)"), run.err.constData());
         QVERIFY2(run.err.contains("< AA BB (left over, dropped)") && run.err.contains("< CC (left over, dropped)"),
                  run.err.constData());
     }

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -61,7 +62,10 @@ private slots:
             QVERIFY(row.lux && *row.lux > 0);
         }
         QVERIFY(rows.first().time.msecsTo(rows.last().time) >= 4 * 50 - 5);
-        QVERIFY2(run.err.startsWith("poll: 5 readings in ") && run.err.contains(": 5 good, 0 bad, 0 missed"),
+        QVERIFY2(QRegularExpression("^poll: 5 readings \\(5 good, 0 bad, 0 missed\\), one every 5\\d ms, "
+                                    "\\d+\\.\\d\\d a second, (as set|against 50 ms set)\n$")
+                     .match(QString::fromUtf8(run.err))
+                     .hasMatch(),
                  run.err.constData());
     }
 
@@ -168,6 +172,21 @@ private slots:
         const Run notALog = Luxctl({"chart", picture, "-o", dir.filePath("bad.png")});
         QCOMPARE(notALog.exitCode, 2);
         QVERIFY(!QFile::exists(dir.filePath("bad.png")));
+        QVERIFY2(notALog.err.startsWith("luxctl: " + picture.toUtf8() + " is not a log"), notALog.err.constData());
+        // Named as the user called it, with no path.
+        QVERIFY(Luxctl({"chart", "--help"}).out.startsWith("Usage: luxctl chart LOG.csv -o FILE.png|svg"));
+    }
+
+    void aChartThatCannotBeDrawnIsRefusedBeforeTheRun()
+    {
+        QTemporaryDir dir;
+        Simulator sensor({"--baud", "0"});
+        for (const QString& picture : {dir.filePath("log.jpg"), dir.filePath("gone/log.png")}) {
+            const Run poll = Luxctl(On(sensor, {"poll", "--period", "50", "--count", "100", "--chart", picture}));
+            QCOMPARE(poll.exitCode, 2);
+            QVERIFY2(poll.out.isEmpty(), poll.out.constData()); // not one reading taken
+            QVERIFY2(poll.err.startsWith("luxctl: --chart: "), poll.err.constData());
+        }
     }
 };
 

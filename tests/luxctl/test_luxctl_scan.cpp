@@ -17,6 +17,17 @@ private slots:
         QVERIFY(run.err.isEmpty()); // no progress bar off a terminal
     }
 
+    void theDefaultWaitHoldsAProbeAtTheSlowestRate()
+    {
+        // At 1200 baud a probe and its reply take 183 ms on the wire, the
+        // simulator emulating it; the default wait, shorter than the old
+        // 500 ms (see luxctl_bench), still holds them.
+        Simulator sensor({"--baud", "1200", "--address", "9"});
+        const Run run = Luxctl({"scan", "--port", sensor.device(), "--bauds", "1200", "--stations", "8-9"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines(), QStringList{"station 9 at 1200 baud"});
+    }
+
     void nothingAnswers()
     {
         Simulator sensor({"--baud", "2400"});
@@ -33,7 +44,7 @@ private slots:
         QCOMPARE(crowded.exitCode, 1);
         QVERIFY(crowded.out.isEmpty());
         QVERIFY2(crowded.err.contains("more than one sensor answered the address read at 9600 baud") &&
-                     crowded.err.contains("'luxctl scan --bauds 9600 --stations 1-247'"),
+                     crowded.err.contains("'luxctl scan --bauds 9600 --stations 1-247', which takes 38 s at most"),
                  crowded.err.constData());
 
         const QStringList stationScan{"scan", "--port", sensors.device(), "--bauds", "9600", "--stations", "1-6",

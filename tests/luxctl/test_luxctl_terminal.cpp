@@ -17,11 +17,12 @@ private slots:
         QTest::addColumn<QByteArray>("lastProgress");
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("poll") << QStringList{"poll", "--period", "50", "--count", "3", "--format", "csv"}
-                              << QByteArray(" lux | 1 good, 0 bad, 0 missed\r") // no rate from one reading
-                              << QByteArray(" lux | 3 good, 0 bad, 0 missed, ") << QByteArray("time,lux,status\n");
+                              << QByteArray(" lux | 1 good, 0 bad, 0 missed\r")
+                              << QByteArray(" lux | 3 good, 0 bad, 0 missed\r") << QByteArray("time,lux,status\n");
         QTest::newRow("scan") << QStringList{"scan", "--bauds", "9600", "--stations", "1-3", "--timeout", "50"}
-                              << QByteArray("] 9600 baud, station 1, found 0\r")
-                              << QByteArray("] 9600 baud, station 3, found 1") << QByteArray("station 1 at 9600 baud\n");
+                              << QByteArray("] 9600 baud, station 1, found 0, at most 0.2 s left\r")
+                              << QByteArray("] 9600 baud, station 3, found 1, at most 0.1 s left")
+                              << QByteArray("station 1 at 9600 baud\n");
     }
 
     void progressOnTheTerminalDataOnStdout()

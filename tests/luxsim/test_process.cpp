@@ -334,6 +334,26 @@ private slots:
         QVERIFY(simulator.Process().readAllStandardOutput().isEmpty());
     }
 
+    void aWrongCommandLineIsOneSentence_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("unknown option") << QStringList{"--adress", "2"}
+                                        << QByteArray("luxsim: unknown option '--adress'; see 'luxsim --help'.\n");
+        QTest::newRow("a value refused") << QStringList{"--baud=fast"}
+                                         << QByteArray("luxsim: --baud does not take 'fast'; see 'luxsim --help'.\n");
+    }
+
+    void aWrongCommandLineIsOneSentence()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess simulator;
+        simulator.start(QStringLiteral(LUXSIM_PROGRAM), arguments);
+        QVERIFY(simulator.waitForFinished(5000));
+        QCOMPARE(simulator.exitCode(), 2);
+        QTEST(simulator.readAllStandardError(), "said");
+    }
+
     // mbpoll, a Modbus TCP client written elsewhere, reads the illuminance and parameter 1.
     void mbpollReadsTheLuxRegister()
     {

@@ -130,12 +130,16 @@ private slots:
                                                    "broker = mqtt://localhost:1883\n"
                                                    "topic = plant/line 1\n"
                                                    "log = /var/lib/luxtool/line1/readings.csv\n"
-                                                   "drain = 30\n",
+                                                   "drain = 30\n"
+                                                   "metrics = 9464\n"
+                                                   "ha-discovery = yes\n",
                                                    &error);
         QVERIFY2(arguments, qPrintable(error));
         QCOMPARE(*arguments, QStringList({"--port", "/dev/ttyUSB0", "--station", "12", "--mqtt",
                                           "mqtt://localhost:1883", "--topic", "plant/line 1", "--output",
-                                          "/var/lib/luxtool/line1/readings.csv", "--drain", "30"}));
+                                          "/var/lib/luxtool/line1/readings.csv", "--drain", "30", "--metrics", "9464",
+                                          "--ha-discovery"}));
+        QCOMPARE(*PollConfigArguments("ha-discovery = no\n", &error), QStringList());
     }
 
     void settingsFileErrorsNameTheLine_data()
@@ -145,7 +149,9 @@ private slots:
         QTest::newRow("no equals") << "port = 1\nbaud 9600\n" << "line 2: expected \"name = value\"";
         QTest::newRow("no value") << "port =\n" << "line 1: expected \"name = value\"";
         QTest::newRow("unknown") << "# x\nspeed = 9600\n" << "line 2: unknown setting \"speed\"; the settings are port,";
-        QTest::newRow("twice") << "port = 1\nport = 2\n" << "line 2: \"port\" is set a second time.";
+        QTest::newRow("twice") << "port = 1\nport = 2\n" << "line 2: \"port\" is set a second time; keep one of the two.";
+        QTest::newRow("a flag not yes or no") << "ha-discovery = on\n"
+                                              << "line 1: \"ha-discovery\" takes yes or no, not \"on\".";
     }
 
     void settingsFileErrorsNameTheLine()
@@ -197,6 +203,8 @@ private slots:
         QCommandLineParser parser;
         for (const char* name : {"mqtt", "topic", "qos", "client-id", "ca-file", "config"}) // as luxctl poll has them
             parser.addOption(QCommandLineOption(name, {}, "value"));
+        parser.addOptions({QCommandLineOption("ha-discovery"), QCommandLineOption("ha-remove"),
+                           QCommandLineOption("ha-prefix", {}, "value")});
         QVERIFY(parser.parse(QStringList{"luxctl"} + arguments));
         QTemporaryDir state;
         QProcessEnvironment environment;

@@ -2,12 +2,18 @@
 // lintian, installed with dpkg into a throwaway root (so that this machine's
 // own packages stay as they are), the installed programs run, upgraded over
 // itself and removed. Needs root, as dpkg does.
+#include "loopback.h"
 #include "processes.h"
+#include "pty_pair.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,11 +130,15 @@ private slots:
         const Run lint = RunToEnd("lintian", {"--fail-on", "error", deb_});
         QVERIFY2(lint.exitCode == 0, lint.both().constData());
         qInfo("lintian: %s", lint.out.isEmpty() ? "nothing to say" : lint.out.constData());
+        // Not a note either, but for what the override file explains.
+        const Run pedantic = RunToEnd("lintian", {"--pedantic", "--display-info", deb_});
+        QVERIFY2(pedantic.exitCode == 0 && pedantic.out.isEmpty(), pedantic.both().constData());
     }
 
     void dependsOnTheLinkedLibrariesAndACjkFont()
     {
-        for (const char* name : {"fonts-noto-cjk", "libqt6widgets6", "libqt6serialport6", "libc6"})
+        for (const char* name : {"fonts-noto-cjk", "libqt6widgets6", "libqt6serialport6", "libc6", "libmosquitto1",
+                                 "libsystemd0"})
             QVERIFY2(dependencies_.contains(name), qPrintable(dependencies_.join(", ")));
     }
 
@@ -162,6 +172,44 @@ private slots:
         }
     }
 
+    // man luxctl holds what luxctl --help and each command's --help say;
+    // luxctl-poll.conf(5) names every setting the poller takes.
+    void theManualPagesSayWhatTheHelpSays()
+    {
+        const auto shown = [](const QString& page) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("MANPAGER", "cat");
+            environment.insert("MANWIDTH", "200");
+            const Run run = RunToEnd("man", {"--local-file", "--warnings", page}, environment);
+            return run.exitCode == 0 && run.err.isEmpty() ? QString::fromUtf8(run.out) : QString();
+        };
+        const QString luxctl = inRoot("/opt/luxtool/luxctl");
+        const QString page = shown(inRoot("/usr/share/man/man1/luxctl.1.gz"));
+        QVERIFY(!page.isEmpty());
+        for (const char* section : {"\nCOMMANDS\n", "\nOPTIONS\n", "\nEXIT STATUS\n", "\nENVIRONMENT\n", "\nFILES\n",
+                                    "\nSEE ALSO\n", "LUXCTL_MQTT_PASSWORD_FILE"})
+            QVERIFY2(page.contains(section), section);
+        static const QRegularExpression kOption(QStringLiteral("^  (--[a-z-]+)"), QRegularExpression::MultilineOption);
+        for (const char* command : {"read", "poll", "param", "addr", "scan", "raw", "bridge", "chart"}) {
+            QVERIFY2(page.contains(QStringLiteral("\n   luxctl %1\n").arg(command)), command);
+            const QString help = QString::fromUtf8(RunToEnd(luxctl, {command, "--help"}).out);
+            for (const QRegularExpressionMatch& option : kOption.globalMatch(help))
+                QVERIFY2(page.contains(option.captured(1)), qPrintable(QStringLiteral("%1 %2").arg(command, option.captured(1))));
+        }
+
+        const QString settings = shown(inRoot("/usr/share/man/man5/luxctl-poll.conf.5.gz"));
+        QVERIFY(!settings.isEmpty());
+        QTemporaryDir dir;
+        QFile config(dir.filePath("bad.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly) && config.write("colour = red\n") > 0);
+        config.close();
+        const QString refused = QString::fromUtf8(RunToEnd(luxctl, {"poll", "--config", config.fileName()}).err);
+        const QStringList names = refused.section(QStringLiteral("the settings are "), 1).chopped(2).split(QStringLiteral(", "));
+        QVERIFY2(names.size() > 10, qPrintable(refused));
+        for (const QString& name : names)
+            QVERIFY2(settings.contains(QStringLiteral("\n       %1 (").arg(name)), qPrintable(name));
+    }
+
     void hasAMenuEntryWithIconsAndTheUdevSample()
     {
         const QString entry = inRoot("/usr/share/applications/luxtool.desktop");
@@ -188,11 +236,56 @@ private slots:
         QVERIFY(QFileInfo::exists(sample));
         const Run read = RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", sample, "--help"});
         QVERIFY2(read.exitCode == 0, read.both().constData());
+        // So are the settings it shows commented out ("#name = value", where a comment is "# text").
+        QTemporaryDir edited;
+        QFile commentedOut(edited.filePath("poll-line1.conf"));
+        QVERIFY(commentedOut.open(QIODevice::WriteOnly));
+        const QRegularExpression setting(QStringLiteral("^#(\\S.*)$"), QRegularExpression::MultilineOption);
+        QByteArray settings;
+        for (const QRegularExpressionMatch& line : setting.globalMatch(QString::fromUtf8(ReadFile(sample))))
+            settings += line.captured(1).toUtf8() + '\n';
+        for (const char* name : {"\nmetrics = ", "\nha-discovery = yes\n", "\nha-prefix = "})
+            QVERIFY2(('\n' + settings).contains(name), name);
+        commentedOut.write(settings);
+        commentedOut.close();
+        const Run readAll =
+            RunToEnd(inRoot("/opt/luxtool/luxctl"), {"poll", "--config", commentedOut.fileName(), "--help"});
+        QVERIFY2(readAll.exitCode == 0, readAll.both().constData());
         // logrotate takes the sample of its settings for the logs (--debug: it only reads it).
         QTemporaryDir state;
         const Run rotate = RunToEnd("logrotate", {"--debug", "--state", state.filePath("status"),
                                                   inRoot("/usr/share/doc/luxtool/luxctl-poll.logrotate")});
         QVERIFY2(rotate.exitCode == 0 && !rotate.both().contains("error"), rotate.both().constData());
+    }
+
+    // A poll with --mqtt and --metrics under a service manager loads all of
+    // luxctl's optional parts from its folder; here neither a broker nor a
+    // sensor answers.
+    void luxctlLoadsItsOptionalParts()
+    {
+        const PtyPair line;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("NOTIFY_SOCKET", work_.filePath("no-service-manager"));
+        environment.insert("XDG_STATE_HOME", work_.filePath("state")); // the broker's queue
+        const Run poll = RunToEnd(inRoot("/opt/luxtool/luxctl"),
+                                  {"poll", "--port", line.slavePath(), "--count", "1", "--timeout", "50", "--mqtt",
+                                   "mqtt://127.0.0.1:1", "--drain", "0", "--metrics",
+                                   QString::number(FreeLoopbackPort())},
+                                  environment);
+        QVERIFY2(poll.exitCode == 4 && poll.err.contains("(0 good, 0 bad, 1 missed)"), poll.both().constData());
+    }
+
+    void holdsAGrafanaDashboardOfThePollersFigures()
+    {
+        const QJsonObject dashboard =
+            QJsonDocument::fromJson(ReadFile(inRoot("/usr/share/doc/luxtool/luxctl-grafana-dashboard.json"))).object();
+        QStringList queries;
+        for (const QJsonValue panel : dashboard.value("panels").toArray())
+            for (const QJsonValue target : panel.toObject().value("targets").toArray())
+                queries << target.toObject().value("expr").toString();
+        QCOMPARE(queries.size(), 3);
+        for (const char* metric : {"luxctl_illuminance_lux", "luxctl_readings_total", "luxctl_request_round_trip_seconds"})
+            QVERIFY2(queries.join(u'\n').contains(QLatin1String(metric)), metric);
     }
 
     void holdsTheBridgeServiceAndASampleOfItsSettings()

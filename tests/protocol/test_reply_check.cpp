@@ -182,6 +182,30 @@ private slots:
         const std::optional<std::size_t> complete = modbus::StreamReplyLength(request, received);
         QCOMPARE(complete ? int(*complete) : -1, length);
     }
+
+    // A serial line takes a reply at its length only when nothing is amiss with it.
+    void repliesTakenAtTheirLength_data()
+    {
+        QTest::addColumn<Bytes>("received");
+        QTest::addColumn<bool>("taken");
+        Bytes beyond = Sealed("01030210E1");
+        beyond.push_back(0x00);
+        QTest::newRow("read, whole") << Sealed("01030210E1") << true;
+        QTest::newRow("read, six of seven") << Of("01030210E1FC") << false;
+        QTest::newRow("read, bad CRC") << Of("01030210E1FC15") << false;
+        QTest::newRow("read, a byte beyond") << beyond << false;
+        QTest::newRow("read, an exception") << Sealed("018302") << true;
+        QTest::newRow("write, echoed") << kWrite << true;
+        QTest::newRow("address read, no fixed length") << Sealed("FA250207") << false;
+        QTest::newRow("unknown function, at its CRC") << Sealed("012B0E0101") << false;
+    }
+
+    void repliesTakenAtTheirLength()
+    {
+        QFETCH(Bytes, received);
+        QFETCH(bool, taken);
+        QCOMPARE(modbus::EndsAtItsLength(received), taken);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestReplyCheck)

@@ -117,7 +117,8 @@ public:
         const QByteArray file = QFile::encodeName(dir.file(QStringLiteral("comm.set")));
         if (asRoot_) {
             ::chmod(folder_.constData(), 0755);
-            ::chown(file.constData(), kNobody, gid_t(-1));
+            if (::chown(file.constData(), kNobody, gid_t(-1)) != 0)
+                qFatal("cannot give comm.set to the unprivileged user");
             ::setfsuid(kNobody);
         } else {
             ::chmod(folder_.constData(), 0555);

@@ -2,6 +2,36 @@
 
 #include "luxctl/failure.h"
 
+#include <array>
+#include <utility>
+
+namespace {
+
+// What to do about each exception a sensor, or a gateway in front of it,
+// answers with.
+constexpr std::array<std::pair<std::uint8_t, const char*>, 9> kExceptionAdvice{{
+    {0x01, "it does not know the function; check --function (3 or 4), or the second byte given to raw"},
+    {0x02, "it has no such register; check --start and --count against the sensor's registers (0 the "
+           "illuminance, 1 to 5 the parameters)"},
+    {0x03, "it refused the value or the count; check the value against the row's range, or --count"},
+    {0x04, "it could not carry the request out; try again, and power the sensor off and on if this repeats"},
+    {0x05, "it took the request and is still at it; wait a moment and read the result back"},
+    {0x06, "it is busy; try again in a moment"},
+    {0x08, "its memory failed a check; power the sensor off and on, and replace it if this repeats"},
+    {0x0A, "the gateway has no path to that unit; check --station against the gateway's settings"},
+    {0x0B, "the gateway got no answer from behind it; check the station, baud rate and wiring on its serial side"},
+}};
+
+QString ExceptionAdvice(std::uint8_t code)
+{
+    for (const auto& [each, advice] : kExceptionAdvice)
+        if (each == code)
+            return QLatin1String(advice);
+    return QStringLiteral("the code is none that Modbus names; check the request and the sensor's manual");
+}
+
+} // namespace
+
 Outcome Ask(Line& line, std::span<const std::uint8_t> request, Line::Clock::time_point deadline)
 {
     Outcome outcome{line.exchange(request, deadline), {}};
@@ -34,14 +64,24 @@ Failure OutcomeFailure(std::span<const std::uint8_t> request, const Outcome& out
     }
     const modbus::ReplyVerdict& verdict = outcome.verdict;
     if (verdict.fault == modbus::ReplyFault::Exception)
-        return {kBadReply, QStringLiteral("station %1 answered with %2.")
+        return {kBadReply, QStringLiteral("station %1 answered with %2: %3.")
                                .arg(station)
-                               .arg(QString::fromStdString(modbus::VerdictText(verdict)))};
+                               .arg(QString::fromStdString(modbus::VerdictText(verdict)),
+                                    ExceptionAdvice(verdict.exceptionCode))};
     return {kBadReply, QStringLiteral("the reply to station %1 is bad (%2:%3); check for noise or a second sensor at "
                                       "that address.")
                            .arg(station)
                            .arg(QString::fromStdString(modbus::VerdictText(verdict)),
                                 u' ' + HexText(bytes))};
+}
+
+Failure LateBytesFailure(std::span<const std::uint8_t> request, std::span<const std::uint8_t> late)
+{
+    return {kBadReply, QStringLiteral("the reply from station %1 was followed by %2 more byte%3 (%4); check for noise "
+                                      "or a second sensor at that address.")
+                           .arg(request.empty() ? 0 : request[0])
+                           .arg(late.size())
+                           .arg(late.size() == 1 ? "" : "s", HexText(late))};
 }
 
 std::vector<std::uint8_t> CheckedReply(Line& line, std::span<const std::uint8_t> request,
@@ -50,5 +90,7 @@ std::vector<std::uint8_t> CheckedReply(Line& line, std::span<const std::uint8_t>
     const Outcome outcome = Ask(line, request, timeout);
     if (!outcome.good())
         throw OutcomeFailure(request, outcome, timeout);
+    if (const std::vector<std::uint8_t> late = line.takeLateBytes(); !late.empty())
+        throw LateBytesFailure(request, late);
     return outcome.reply.bytes;
 }

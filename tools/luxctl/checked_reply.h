@@ -25,10 +25,13 @@ Outcome Ask(Line& line, std::span<const std::uint8_t> request, std::chrono::mill
 
 // The reply to `request`, whole and passing its checks. Throws Failure:
 // kTimeout when it was not whole in time, kBadReply when it fails a check
-// (an exception reply named).
+// (an exception reply named) or bytes followed it (Line::takeLateBytes).
 std::vector<std::uint8_t> CheckedReply(Line& line, std::span<const std::uint8_t> request,
                                        std::chrono::milliseconds timeout);
 
 // The one-sentence failure of an outcome that did not pass (for CheckedReply
 // and for commands that go on after a failure).
 Failure OutcomeFailure(std::span<const std::uint8_t> request, const Outcome& outcome, std::chrono::milliseconds timeout);
+
+// The failure of a reply that bytes followed.
+Failure LateBytesFailure(std::span<const std::uint8_t> request, std::span<const std::uint8_t> late);

@@ -16,8 +16,10 @@ int RunAddr(const Invocation& invocation);
 int RunScan(const Invocation& invocation);
 int RunBridge(const Invocation& invocation);
 
-// luxctl-chart beside luxctl, run with `arguments`: its exit code, or
-// Failure (kBadUsage) when it is not there.
+// luxctl-chart beside luxctl: its path, or Failure (kBadUsage) when it is
+// not there.
+QString ChartProgram();
+// luxctl-chart run with `arguments`: its exit code.
 int RunChartProgram(const QStringList& arguments);
 
 // The whole program: the command line without the program name.

@@ -45,11 +45,35 @@ int ParamGet(const Invocation& invocation, const QString& which)
     return kSuccess;
 }
 
+// The register values a row can take: its hint's range, and with --force
+// any value the register holds, down to the negative ones.
+QString RowRange(int row)
+{
+    const param::ParameterRow& range = param::kRows[row - 1];
+    return QStringLiteral("%1 to %2 (with --force -%3 to %3)")
+        .arg(RowText(row, range.hintLow), RowText(row, range.hintHigh), RowText(row, 0xFFFF));
+}
+
+// How the value typed went into the register, when not as it was typed:
+// " (4000.5 rounded)", " (as the 16-bit two's complement of -5)".
+QString StoredNote(int row, const QString& text, std::uint16_t value)
+{
+    const param::StoredAs stored = param::HowStored(row - 1, text.toStdString());
+    QStringList notes;
+    if (stored.rounded)
+        notes << QStringLiteral("%1 rounded").arg(text);
+    if (stored.twosComplement)
+        notes << QStringLiteral("as the 16-bit two's complement of -%1").arg(RowText(row, std::uint16_t(0x10000 - value)));
+    return notes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral(", ")));
+}
+
 int ParamSet(const Invocation& invocation, int row, const QString& text)
 {
     const std::optional<std::uint16_t> value = param::WriteValue(row - 1, text.toStdString());
     if (!value)
-        throw Failure{kBadUsage, QStringLiteral("'%1' is not a value row %2 (%3) can hold.").arg(text).arg(row).arg(RowName(row))};
+        throw Failure{kBadUsage, QStringLiteral("row %1 (%2) takes a number from %3, not '%4'.")
+                                     .arg(row)
+                                     .arg(RowName(row), RowRange(row), text)};
     const param::ParameterRow& range = param::kRows[row - 1];
     if (!param::WithinHint(row - 1, text.toStdString()) && !invocation.parser->isSet(QStringLiteral("force")))
         throw Failure{kBadUsage, QStringLiteral("%1 lies outside %2 to %3 for row %4 (%5); give --force to write it anyway.")
@@ -71,8 +95,10 @@ int ParamSet(const Invocation& invocation, int row, const QString& text)
                   {"written", wrote},
                   {"read_back", read},
                   {"stuck", stuck}},
-                 stuck ? QStringLiteral("%1 %2: wrote %3, read back %3: it stuck").arg(row).arg(RowName(row), wrote)
-                       : QStringLiteral("%1 %2: wrote %3, read back %4: it did not stick").arg(row).arg(RowName(row), wrote, read));
+                 QStringLiteral("%1 %2: wrote %3%4, read back %5: it %6")
+                     .arg(row)
+                     .arg(RowName(row), wrote, StoredNote(row, text, *value), read,
+                          stuck ? QStringLiteral("stuck") : QStringLiteral("did not stick")));
     if (!stuck)
         throw Failure{kBadReply, QStringLiteral("the sensor did not keep %1 in row %2; it may refuse the value, or the "
                                                 "write may need the sensor restarted.")

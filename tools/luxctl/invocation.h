@@ -16,6 +16,7 @@ class Line;
 // arguments (in `parser`), and the positional arguments after its name.
 struct Invocation {
     QString port; // as given, or from comm.set beside luxctl
+    QString noPort; // without a port: why, and what to do
     int baud = 9600;
     std::uint8_t station = 1;
     std::chrono::milliseconds timeout{500};

@@ -1,11 +1,15 @@
 // poll: the measurement query at a fixed period, each reading to the sinks.
+#include "luxctl/chart/chart_file.h"
 #include "luxctl/checked_reply.h"
 #include "luxctl/commands.h"
 #include "luxctl/invocation.h"
 #include "luxctl/line/kept_line.h"
 #include "luxctl/line/line.h"
+#include "luxctl/metrics/metrics_part.h"
+#include "luxctl/mqtt/ha_discovery.h"
 #include "luxctl/mqtt/mqtt_options.h"
-#include "luxctl/mqtt/publisher.h"
+#include "luxctl/mqtt/mqtt_part.h"
+#include "luxctl/parts/optional_part.h"
 #include "luxctl/poll_log.h"
 #include "luxctl/reading_sinks.h"
 #include "luxctl/service_notifier.h"
@@ -18,6 +22,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -58,16 +63,33 @@ struct Tally {
         }
     }
 
-    // `span`: from the first query to the last; a rate needs two of them.
-    QString text(Clock::duration span) const
+    // Bytes came behind the last reading, taken good at its length: it was bad.
+    void lateBytesAfter(Reading::Status last)
     {
-        QString text = QStringLiteral("%1 good, %2 bad, %3 missed").arg(good).arg(bad).arg(missed);
-        const double seconds = std::chrono::duration<double>(span).count();
-        if (seconds > 0)
-            text += QStringLiteral(", %1 per second").arg((total() - 1) / seconds, 0, 'f', 2);
-        return text;
+        if (last == Reading::Status::Good) {
+            --good;
+            ++bad;
+        }
     }
+
+    // "10 good, 0 bad, 2 missed".
+    QString text() const { return QStringLiteral("%1 good, %2 bad, %3 missed").arg(good).arg(bad).arg(missed); }
 };
+
+// The pace the readings kept, from the first query to the last (a pace needs
+// two), against the period set: "one every 250 ms, 4.00 a second, as set", or
+// "one every 262 ms, 3.81 a second, against 250 ms set".
+QString PaceText(int readings, Clock::duration firstToLast, std::chrono::milliseconds period)
+{
+    if (readings < 2)
+        return {};
+    const double every = std::chrono::duration<double, std::milli>(firstToLast).count() / (readings - 1);
+    const bool asSet = std::abs(every - double(period.count())) < 1.0;
+    return QStringLiteral("one every %1 ms, %2 a second, %3")
+        .arg(every, 0, 'f', 0)
+        .arg(1000.0 / every, 0, 'f', 2)
+        .arg(asSet ? QStringLiteral("as set") : QStringLiteral("against %1 ms set").arg(period.count()));
+}
 
 // The outages of the line, for the summary: ", 2 outages of the line, 63.2 s in all".
 QString OutagesText(const KeptLine& line)
@@ -81,13 +103,13 @@ QString OutagesText(const KeptLine& line)
 }
 
 // What the poll is doing, for the status line and the service's status:
-// "523 lux | 10 good, 0 bad, 2 missed, 1.00 per second | line down since 10:54:29 | broker up, 0 queued",
+// "523 lux | 10 good, 0 bad, 2 missed | line down since 10:54:29 | broker up, 0 queued",
 // then "| log failing: No space left on device" while the log fails.
-QString StatusText(const Reading& last, const Tally& tally, Clock::duration span, const KeptLine& line,
-                   const MqttPublisher* publisher, const PollLog* log)
+QString StatusText(const Reading& last, const Tally& tally, const KeptLine& line, const ReadingPublisher* publisher,
+                   const PollLog* log)
 {
     QString text = last.lux ? QStringLiteral("%1 lux").arg(*last.lux) : StatusName(last.status);
-    text += QStringLiteral(" | ") + tally.text(span);
+    text += QStringLiteral(" | ") + tally.text();
     if (line.down())
         text += QStringLiteral(" | line down since ") + line.downSince().toString(QStringLiteral("HH:mm:ss"));
     if (publisher)
@@ -119,7 +141,7 @@ std::unique_ptr<ReadingSink> OpenLog(const QString& path, Format format, PollLog
     if (path.isEmpty())
         return FormattedReadings(format, stdout);
     auto file = std::make_unique<PollLog>(path, format, [](const QString& sentence) {
-        std::fprintf(stderr, "poll: %s\n", qPrintable(sentence));
+        std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence));
     });
     log = file.get();
     return file;
@@ -136,32 +158,71 @@ Format LogFormat(const Invocation& invocation, const QString& outputPath)
 // The readings to a broker (--mqtt), each after its row in the log.
 class BrokerSink : public ReadingSink {
 public:
-    explicit BrokerSink(MqttPublisher& publisher) : publisher_(publisher) {}
+    explicit BrokerSink(ReadingPublisher& publisher) : publisher_(publisher) {}
     void take(const Reading& reading) override { publisher_.publish(reading); }
 
 private:
-    MqttPublisher& publisher_;
+    ReadingPublisher& publisher_;
 };
 
-// The publisher --mqtt asks for, or nullptr without it.
-std::unique_ptr<MqttPublisher> OpenPublisher(const Invocation& invocation, const QString& outputPath)
+// The broker's settings --mqtt gives, with the station's announcement when
+// --ha-discovery asks for it; Outcome::NotAsked without --mqtt.
+MqttSetup BrokerSetup(const Invocation& invocation, const QString& outputPath)
 {
-    const MqttSetup setup =
+    MqttSetup setup =
         MqttSetupFrom(*invocation.parser, outputPath, invocation.port, QProcessEnvironment::systemEnvironment());
     switch (setup.outcome) {
-    case MqttSetup::Outcome::NotAsked: return nullptr;
+    case MqttSetup::Outcome::NotAsked: return setup;
     case MqttSetup::Outcome::BadUsage: throw Failure{kBadUsage, setup.error};
     case MqttSetup::Outcome::BadBroker: throw Failure{kBrokerFailure, setup.error};
     case MqttSetup::Outcome::Ready: break;
     }
+    if (!setup.haPrefix.isEmpty() && !setup.haRemove)
+        setup.settings.announcements.push_back(HaDiscoveryMessage(setup.haPrefix, setup.settings.topic,
+                                                                  invocation.station,
+                                                                  QStringLiteral(LUXTOOL_VERSION)));
+    return setup;
+}
+
+const QString kMqttPartName = QStringLiteral("the MQTT part");
+
+// The publisher of `setup`, or nullptr without --mqtt.
+std::unique_ptr<ReadingPublisher> OpenPublisher(const MqttSetup& setup)
+{
+    if (setup.outcome == MqttSetup::Outcome::NotAsked)
+        return nullptr;
+    const auto makePublisher = OptionalPart<MqttPartEntry>(kMqttPart, kMqttPartEntry, kMqttPartName);
     QString error;
-    auto publisher = MqttPublisher::Create(setup.settings, &error);
+    std::unique_ptr<ReadingPublisher> publisher(makePublisher(
+        setup.settings, [](const QString& sentence) { std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence)); },
+        &error));
     if (!publisher)
         throw Failure{kBrokerFailure, error};
-    QObject::connect(publisher.get(), &MqttPublisher::noticed, [](const QString& sentence) {
-        std::fprintf(stderr, "luxctl: %s\n", qPrintable(sentence));
-    });
     return publisher;
+}
+
+// --ha-remove: takes the station's announcement back from the broker.
+void RemoveHaDiscovery(const MqttSetup& setup, std::uint8_t station)
+{
+    const auto remove = OptionalPart<MqttPartRemovalEntry>(kMqttPart, kMqttPartRemovalEntry, kMqttPartName);
+    QString error;
+    if (!remove(setup.settings, HaDiscoveryTopic(setup.haPrefix, setup.settings.topic, station), &error))
+        throw Failure{kBrokerFailure, error};
+}
+
+// The endpoint --metrics asks for, or nullptr without it; `facts` tells it
+// the poll's state at each reading.
+std::unique_ptr<ReadingSink> OpenMetrics(const Invocation& invocation, std::function<PollFacts()> facts)
+{
+    if (!invocation.parser->isSet(QStringLiteral("metrics")))
+        return nullptr;
+    const auto serve = OptionalPart<MetricsPartEntry>(kMetricsPart, kMetricsPartEntry, QStringLiteral("the metrics part"));
+    QString error;
+    std::unique_ptr<ReadingSink> endpoint(serve(invocation.parser->value(QStringLiteral("metrics")), invocation.baud,
+                                                invocation.station, std::move(facts), &error));
+    if (!endpoint)
+        throw Failure{kBadUsage, error};
+    return endpoint;
 }
 
 } // namespace
@@ -177,9 +238,19 @@ int RunPoll(const Invocation& invocation)
     const QString chartPath = parser.value(QStringLiteral("chart"));
     if (!invocation.arguments.isEmpty())
         throw Failure{kBadUsage, QStringLiteral("poll takes no arguments; see 'luxctl poll --help'.")};
+    if (!chartPath.isEmpty()) { // refused now, not after a long run
+        ChartProgram();
+        if (const QString problem = PictureFileProblem(chartPath); !problem.isEmpty())
+            throw Failure{kBadUsage, QStringLiteral("--chart: ") + problem};
+    }
 
+    const MqttSetup broker = BrokerSetup(invocation, outputPath);
+    if (broker.haRemove) { // that alone: the line is not polled
+        RemoveHaDiscovery(broker, invocation.station);
+        return kSuccess;
+    }
     HoldHangUps(); // before the publisher's thread starts, which takes the mask
-    const std::unique_ptr<MqttPublisher> publisher = OpenPublisher(invocation, outputPath);
+    const std::unique_ptr<ReadingPublisher> publisher = OpenPublisher(broker);
     KeptLine line([&invocation] { return invocation.openLine(); });
     const Format format = LogFormat(invocation, outputPath);
     PollLog* log = nullptr;
@@ -199,9 +270,22 @@ int RunPoll(const Invocation& invocation)
     }
     if (publisher)
         sinks.push_back(std::make_unique<BrokerSink>(*publisher));
+    std::optional<std::chrono::nanoseconds> roundTrip; // of the reading at hand
+    const auto facts = [&] {
+        PollFacts now{roundTrip, !line.down(), std::nullopt, std::nullopt};
+        if (publisher) {
+            const ReadingPublisher::State state = publisher->state();
+            now.broker = PollFacts::Broker{state.connected, state.queued};
+        }
+        if (log)
+            now.unwrittenRows = log->unwritten();
+        return now;
+    };
+    if (auto metrics = OpenMetrics(invocation, facts))
+        sinks.push_back(std::move(metrics));
 
     // Unless TZ names the zone, the C library looks at /etc/localtime again
-    // for every local time, three times a reading.
+    // for local times such as the status line's.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
     const bool live = isatty(STDERR_FILENO);
@@ -209,28 +293,38 @@ int RunPoll(const Invocation& invocation)
     const std::chrono::milliseconds wait = std::min(period, invocation.timeout);
     std::optional<Failure> cutShort; // the broker cannot be used
     Tally tally;
+    Reading::Status lastStatus = Reading::Status::Missed;
     InstallStopSignals();
     ServiceNotifier notifier;
     notifier.ready();
     const Clock::time_point start = Clock::now();
-    Clock::time_point lastTick = start;
+    Clock::time_point firstQuery{};
+    Clock::time_point lastQuery{};
     for (long long k = 0; count == 0 || k < count; ++k) {
         const Clock::time_point tick = start + k * period;
         if (duration.count() > 0 && tick >= start + duration)
             break;
         if (!SleepUntil(tick, notifier))
             break;
-        lastTick = tick;
+        lastQuery = Clock::now();
+        if (k == 0)
+            firstQuery = lastQuery;
         Reading reading;
-        reading.time = QDateTime::currentDateTime();
+        reading.time = ReadingTimeNow();
         reading.station = invocation.station;
         // While the line is down every tick is a missed reading.
         std::optional<Failure> lost;
+        roundTrip.reset();
         if (Line* open = line.line()) {
             try {
+                if (!open->takeLateBytes().empty())
+                    tally.lateBytesAfter(lastStatus);
+                const Clock::time_point asked = Clock::now();
                 const Outcome outcome = Ask(*open, request, tick + wait);
                 if (outcome.reply.interrupted)
                     break;
+                if (!outcome.timedOut())
+                    roundTrip = Clock::now() - asked;
                 reading.status = StatusOf(outcome);
                 if (reading.status == Reading::Status::Good)
                     reading.lux = modbus::ReplyRegisters(outcome.reply.bytes).front();
@@ -249,11 +343,12 @@ int RunPoll(const Invocation& invocation)
             std::fputs("\r\033[K", stderr);
         if (lost)
             line.lost(*lost);
-        if (HangUpAsked() && log)
+        if (log && HangUpAsked())
             log->reopen();
         for (const auto& sink : sinks)
             sink->take(reading);
         tally.count(reading.status);
+        lastStatus = reading.status;
         if (publisher && !publisher->failure().isEmpty()) {
             cutShort = Failure{kBrokerFailure, publisher->failure()};
             break;
@@ -261,7 +356,7 @@ int RunPoll(const Invocation& invocation)
         line.reopenIfDue(); // the next tick polls once it is open
         const bool statusDue = notifier.statusDue();
         if (live || statusDue) { // built only for whoever shows it
-            const QString status = StatusText(reading, tally, lastTick - start, line, publisher.get(), log);
+            const QString status = StatusText(reading, tally, line, publisher.get(), log);
             if (live)
                 std::fprintf(stderr, "\r\033[K%s", qPrintable(status));
             if (statusDue)
@@ -269,7 +364,8 @@ int RunPoll(const Invocation& invocation)
         }
     }
     notifier.stopping();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (Line* open = line.line(); open && !open->takeLateBytes().empty())
+        tally.lateBytesAfter(lastStatus);
     const QString outages = OutagesText(line); // up to the end of polling, not of the drain
     // What the broker has yet to take gets its chance; a second stop signal cuts it short.
     ForgetStop();
@@ -279,9 +375,11 @@ int RunPoll(const Invocation& invocation)
                      static_cast<long long>(drain.count()), publisher->state().queued);
     const std::size_t queued = publisher ? publisher->drain(drain, [] { return StopAsked(); }) : 0;
     const QString logSummary = log && log->unwritten() > 0 ? QStringLiteral("; ") + log->summary() : QString();
-    std::fprintf(stderr, "%spoll: %d reading%s in %.1f s: %s%s%s\n", live ? "\r\033[K" : "", tally.total(),
-                 tally.total() == 1 ? "" : "s", seconds, qPrintable(tally.text(lastTick - start)),
-                 qPrintable(outages), qPrintable(logSummary));
+    const QString pace = PaceText(tally.total(), lastQuery - firstQuery, period);
+    std::fprintf(stderr, "%spoll: %d reading%s (%s)%s%s%s\n", live ? "\r\033[K" : "", tally.total(),
+                 tally.total() == 1 ? "" : "s", qPrintable(tally.text()),
+                 qPrintable(pace.isEmpty() ? QString() : QStringLiteral(", ") + pace), qPrintable(outages),
+                 qPrintable(logSummary));
     if (queued > 0)
         std::fprintf(stderr, "poll: %zu reading%s not delivered to the broker wait%s in %s; the next run with the "
                      "same queue sends them.\n", queued, queued == 1 ? "" : "s", queued == 1 ? "s" : "",

@@ -63,6 +63,7 @@ int RunRaw(const Invocation& invocation)
     const std::unique_ptr<Line> line = invocation.openLine();
     const Outcome outcome = Ask(*line, request, invocation.timeout);
     const std::vector<std::uint8_t>& reply = outcome.reply.bytes;
+    const std::vector<std::uint8_t> late = line->takeLateBytes();
 
     QString meaning = outcome.timedOut() ? QStringLiteral("not whole in time")
                                          : QString::fromStdString(modbus::VerdictText(outcome.verdict));
@@ -73,9 +74,16 @@ int RunRaw(const Invocation& invocation)
             meaning += u' ' + QString::number(value);
         }
     RecordOutput output(invocation.format, {QStringLiteral("request"), QStringLiteral("reply"), QStringLiteral("verdict")});
-    output.write({{"request", HexText(request)}, {"reply", HexText(reply)}, {"verdict", meaning}, {"registers", values}},
-                 QStringLiteral("> %1\n< %2\n%3").arg(HexText(request), HexText(reply), meaning));
+    QJsonObject record{{"request", HexText(request)}, {"reply", HexText(reply)}, {"verdict", meaning}, {"registers", values}};
+    QString text = QStringLiteral("> %1\n< %2\n%3").arg(HexText(request), HexText(reply), meaning);
+    if (!late.empty()) { // bytes behind the reply: in the record, and a bad reply
+        record.insert(QStringLiteral("late"), HexText(late));
+        text += QStringLiteral("\n< %1 (after the reply)").arg(HexText(late));
+    }
+    output.write(record, text);
     if (!outcome.good())
         throw OutcomeFailure(request, outcome, invocation.timeout);
+    if (!late.empty())
+        throw LateBytesFailure(request, late);
     return kSuccess;
 }

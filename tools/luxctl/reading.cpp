@@ -1,6 +1,8 @@
 #include "luxctl/reading.h"
 
 #include <array>
+#include <cstdlib>
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -29,10 +31,49 @@ std::optional<Reading::Status> StatusNamed(const QString& name)
     return std::nullopt;
 }
 
+QDateTime ReadingTimeNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return QDateTime::fromMSecsSinceEpoch(qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000, Qt::OffsetFromUTC,
+                                          int(local.tm_gmtoff));
+}
+
 QString ReadingTimeText(const QDateTime& time)
 {
-    // A local time prints no offset; the same instant at its fixed offset does.
-    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    // The fields by hand from the time's own offset, as Qt's ISO text
+    // prints them ("Z" for UTC): a poll writes this at every reading, where
+    // Qt's local-time text takes several local-time conversions and printf
+    // alone some thousands of instructions.
+    const int offset = time.offsetFromUtc();
+    const qint64 ms = time.toMSecsSinceEpoch() + qint64(offset) * 1000;
+    const std::time_t seconds = std::time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    std::tm fields{};
+    gmtime_r(&seconds, &fields);
+    char text[32];
+    char* end = text;
+    const auto put = [&end](int value, int digits, char after) {
+        for (int k = digits - 1; k >= 0; --k, value /= 10)
+            end[k] = char('0' + value % 10);
+        end += digits;
+        if (after)
+            *end++ = after;
+    };
+    put(fields.tm_year + 1900, 4, '-');
+    put(fields.tm_mon + 1, 2, '-');
+    put(fields.tm_mday, 2, 'T');
+    put(fields.tm_hour, 2, ':');
+    put(fields.tm_min, 2, ':');
+    put(fields.tm_sec, 2, '.');
+    put(int(ms - qint64(seconds) * 1000), 3, offset == 0 ? 'Z' : offset < 0 ? '-' : '+');
+    if (offset != 0) {
+        const int minutes = std::abs(offset) / 60;
+        put(minutes / 60, 2, ':');
+        put(minutes % 60, 2, 0);
+    }
+    return QString::fromLatin1(text, end - text);
 }
 
 QString CsvRow(const Reading& reading)

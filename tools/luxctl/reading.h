@@ -11,7 +11,7 @@
 struct Reading {
     enum class Status { Good, Bad, Missed };
 
-    QDateTime time;                  // local time the query left
+    QDateTime time;                  // when the query left, at the local UTC offset then
     std::uint8_t station = 1;
     Status status = Status::Missed;
     std::optional<std::uint16_t> lux; // only with Status::Good
@@ -23,8 +23,12 @@ std::optional<Reading::Status> StatusNamed(const QString& name);
 
 // ISO 8601 local time to the millisecond with its UTC offset, so that a log
 // spanning a change of daylight saving time stays in order:
-// "2026-12-31T10:54:29.123+01:00".
+// "2026-12-31T10:54:29.123+01:00" ("...Z" where local time is UTC).
 QString ReadingTimeText(const QDateTime& time);
+
+// Now, as a reading's time: at the UTC offset in force here, from one look
+// at the clock and one local-time conversion.
+QDateTime ReadingTimeNow();
 
 // The CSV log: this header, then one row per reading, "time,lux,status"
 // with lux empty unless the reading is good.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "luxctl/service_part.h"
+
 #include <QString>
 
 #include <chrono>
@@ -7,7 +9,8 @@
 // What a poll run as a systemd service (Type=notify) tells the service
 // manager: that it is ready, that its loop is alive (for WatchdogSec, so a
 // hung poller is restarted), a status line for `systemctl status`, and that
-// it is stopping. Outside systemd every call does nothing.
+// it is stopping. Outside systemd every call does nothing, and the service
+// part that speaks to systemd is not even loaded.
 class ServiceNotifier {
 public:
     using Clock = std::chrono::steady_clock;
@@ -28,7 +31,9 @@ public:
     void status(const QString& text);
 
 private:
-    bool managed_ = false; // a service manager listens
+    void notify(const char* state) const;
+
+    const ServiceManagerCalls* manager_ = nullptr; // while a service manager listens
     std::chrono::microseconds watchdogHalf_{};
     Clock::time_point nextAlive_ = Clock::time_point::max();
     Clock::time_point nextStatus_{};

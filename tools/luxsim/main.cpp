@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const auto parsed = luxsim::ParseOptions(arguments);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
-        std::cerr << "luxsim: " << *error << "\nTry 'luxsim --help'.\n";
+        std::cerr << "luxsim: " << *error << "; see 'luxsim --help'.\n";
         return 2;
     }
     const auto& options = std::get<luxsim::Options>(parsed);
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         luxsim::Simulator(options, baud, end, log ? &*log : nullptr).Run(stopFd);
         terminal.Close(); // the hang-up comes before the link goes
     } catch (const luxsim::RefusedAddress& error) {
-        std::cerr << "luxsim: " << error.what() << "\nTry 'luxsim --help'.\n";
+        std::cerr << "luxsim: " << error.what() << ".\n";
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "luxsim: " << error.what() << '\n';

@@ -139,7 +139,7 @@ std::variant<Options, std::string> ParseOptions(std::span<const std::string_view
         const auto& syntax = Syntax();
         const auto option = std::ranges::find(syntax, name, &OptionSyntax::name);
         if (option == syntax.end())
-            return std::string("unknown option ").append(argument);
+            return "unknown option '" + std::string(name) + "'";
 
         if (!option->set) {
             if (equals != std::string_view::npos)
@@ -155,7 +155,7 @@ std::variant<Options, std::string> ParseOptions(std::span<const std::string_view
         else
             return std::string(name).append(" needs a value");
         if (!option->set(options, value))
-            return std::string("bad value for ").append(name).append(": ").append(value);
+            return std::string(name).append(" does not take '").append(value).append("'");
     }
     if (options.listen && !options.link.empty())
         return std::string("--link names a pseudo-terminal; it cannot go with --listen");
@@ -178,9 +178,10 @@ std::string_view HelpText()
 Simulated Modbus-RTU illuminance sensors on a pseudo-terminal. Prints the
 path of the terminal's serial side on one line and answers requests there
 until interrupted (SIGINT or SIGTERM). With --listen the sensors are on a TCP
-port instead, and the line printed is the URL it listens on.
+port instead, and the line printed is the URL it listens on. An option's
+value may follow it as the next argument or as --option=VALUE.
 
-Options (a value may also follow as --option=VALUE):
+Options:
   --address N        bus address of the sensor, 1 to 247 (default 1); given
                      more than once, one sensor for each on the same line
   --seed N           seed of the simulated daylight and of random fault bytes
@@ -237,10 +238,9 @@ Options (a value may also follow as --option=VALUE):
   --verbose          report requests and replies on stderr, and frames
                      that went unheard because the port was at another rate
   --help             show this text
-Exit status: 0 when stopped or hung up, 1 on a system error, 2 on a wrong
-command line.
 
-Registers (functions 3 and 4 read them, 1 to 125 at a time):
+Registers:
+Functions 3 and 4 read them, 1 to 125 at a time.
   0       illuminance in lux: a daylight curve (one day every 10 minutes)
           with drifting clouds and noise, times parameter 1 / 10000, at
           most parameter 5
@@ -272,6 +272,16 @@ This simulator's model of the sensor's own replies:
     address 7:
       request  FA 25 02 00 00 01 99 FE
       reply    FA 25 02 07 00 01 28 3F
+
+Examples:
+  luxsim --link /opt/luxtool/COM1 --baud 9600
+  luxsim --address 3 --address 5 --fault badcrc --fault-every 10
+  luxsim --listen modbus-tcp://127.0.0.1:1502
+
+Exit status:
+  0  stopped by SIGINT or SIGTERM, or hung up by --fault hangup
+  1  a system error (no pseudo-terminal, a link or port that cannot be made)
+  2  a wrong command line
 )";
 }
 

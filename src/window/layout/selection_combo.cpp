@@ -7,7 +7,12 @@
 
 SelectionCombo::SelectionCombo(QWidget* parent) : QComboBox(parent)
 {
-    setEditable(true);
+    // Made editable with a line edit of its own: setEditable(true) would also
+    // make the list and its popup now, which Qt otherwise makes as the list
+    // first opens.
+    auto* edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {

@@ -16,20 +16,26 @@ const QStringList kTitlingFamilies = QStringList{QStringLiteral("Perpetua Titlin
                                                  QStringLiteral("Trajan Pro"), QStringLiteral("Cinzel")}
     + kSongFamilies;
 
-// The first family of the list that is installed; the whole list when none
-// is. Qt would look the families up in turn, asking fontconfig for the
-// substitutes of each missing one (a tenth of the work to the first frame),
-// and the first installed one gives every glyph the window shows. With the
-// rest of the list given, Qt would also ask fontconfig for the fallbacks of
-// each font as it loads it (another twentieth); given one family, it asks
-// only when a text needs a glyph the face lacks.
+// The installed families of the list, in its order, up to the first one with
+// Chinese glyphs; the whole list when none is installed. Qt would look the
+// families up in turn, asking fontconfig for the substitutes of each missing
+// one (a tenth of the work to the first frame). The families after the first
+// Chinese one would only stand in for glyphs it lacks, which no text of the
+// window needs; and with more than one family, Qt asks fontconfig for the
+// fallbacks of each font as it loads it (another twentieth), while for one it
+// asks only when a text needs a glyph that the face lacks.
 QStringList Installed(const QStringList& families)
 {
     static const QStringList installed = QFontDatabase::families();
-    for (const QString& family : families)
-        if (installed.contains(family, Qt::CaseInsensitive))
-            return {family};
-    return families;
+    QStringList found;
+    for (const QString& family : families) {
+        if (!installed.contains(family, Qt::CaseInsensitive))
+            continue;
+        found.append(family);
+        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese))
+            break;
+    }
+    return found.isEmpty() ? families : found;
 }
 
 QFont Make(const QStringList& families, double points, QFont::Weight weight)

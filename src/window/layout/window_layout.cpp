@@ -151,7 +151,8 @@ QWidget* Create(const Control& c, QWidget* parent)
         return label;
     }
     case TextBox: {
-        auto* box = new QLineEdit(text, parent);
+        // Its text comes once its font is set (Build): laid out once, in that font.
+        auto* box = new QLineEdit(parent);
         box->setAlignment(alignment);
         return box;
     }
@@ -203,6 +204,8 @@ void Build(QWidget* window)
         // ones are set (each set font costs the start-up a font lookup).
         if (c.font != Font::Window)
             widget->setFont(WindowFont(c.font));
+        if (c.kind == TextBox)
+            static_cast<QLineEdit*>(widget)->setText(QString::fromUtf8(c.text));
         if (c.style & Red) {
             QPalette palette = widget->palette();
             palette.setColor(QPalette::WindowText, kRed);

@@ -9,12 +9,14 @@
 
 namespace {
 
-constexpr qint64 kSecond = 1000;
+constexpr qint64 kMillisecond = 1;
+constexpr qint64 kSecond = 1000 * kMillisecond;
 constexpr qint64 kMinute = 60 * kSecond;
 constexpr qint64 kHour = 60 * kMinute;
 constexpr qint64 kDay = 24 * kHour;
 
-constexpr std::array<qint64, 20> kTimeSteps{
+constexpr std::array<qint64, 29> kTimeSteps{
+    10 * kMillisecond, 20 * kMillisecond, 50 * kMillisecond, 100 * kMillisecond, 200 * kMillisecond, 500 * kMillisecond,
     kSecond, 2 * kSecond, 5 * kSecond, 10 * kSecond, 15 * kSecond, 30 * kSecond,
     kMinute, 2 * kMinute, 5 * kMinute, 10 * kMinute, 15 * kMinute, 30 * kMinute,
     kHour, 2 * kHour, 3 * kHour, 6 * kHour, 12 * kHour,
@@ -22,6 +24,8 @@ constexpr std::array<qint64, 20> kTimeSteps{
 
 QString ClockFormat(qint64 step)
 {
+    if (step < kSecond) // "z": the fraction without its trailing zeros, 10:54:29.25
+        return QStringLiteral("HH:mm:ss.z");
     if (step < kMinute)
         return QStringLiteral("HH:mm:ss");
     return step < kDay ? QStringLiteral("HH:mm") : QStringLiteral("MM-dd");

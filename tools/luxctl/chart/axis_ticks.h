@@ -23,6 +23,6 @@ struct TimeTick {
     QString date;
 };
 
-// Ticks on round times of the local clock at utcOffset seconds (every 1 s to
-// 7 days, the smallest step giving at most maxTicks) within [fromMs, toMs].
+// Ticks on round times of the local clock at utcOffset seconds (every 10 ms
+// to 7 days, the smallest step giving at most maxTicks) within [fromMs, toMs].
 std::vector<TimeTick> TimeTicksFor(qint64 fromMs, qint64 toMs, int utcOffset, int maxTicks);

@@ -1,5 +1,6 @@
 #include "luxctl/chart/chart.h"
 
+#include "luxctl/chart/chart_file.h"
 #include "luxctl/chart/chart_painter.h"
 #include "luxctl/chart/log_reader.h"
 
@@ -14,27 +15,27 @@
 
 namespace {
 
-constexpr qint64 kShortestSpanMs = 10'000; // a lone reading sits in the middle of ten seconds
+constexpr qint64 kLoneReadingSpanMs = 1000; // a lone reading sits in the middle of a second
 
-bool IsSvg(const QString& path)
+QString CannotWrite(const QSaveFile& output)
 {
-    return QFileInfo(path).suffix().compare(u"svg", Qt::CaseInsensitive) == 0;
+    return QStringLiteral("cannot write %1: %2; choose another place for the picture.")
+        .arg(output.fileName(), output.errorString());
 }
 
 // Opens the output first, so that an unwritable path is told before a long read.
 QString OpenOutput(QSaveFile& output)
 {
-    const QString suffix = QFileInfo(output.fileName()).suffix();
-    if (!IsSvg(output.fileName()) && suffix.compare(u"png", Qt::CaseInsensitive) != 0)
-        return QStringLiteral("The output %1 must end in .png or .svg.").arg(output.fileName());
+    if (const QString problem = PictureFileProblem(output.fileName()); !problem.isEmpty())
+        return problem;
     if (!output.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write %1: %2.").arg(output.fileName(), output.errorString());
+        return CannotWrite(output);
     return {};
 }
 
 QString WritePicture(QSaveFile& output, const Chart& chart, QSize size)
 {
-    if (IsSvg(output.fileName())) {
+    if (IsSvgPicture(output.fileName())) {
         QSvgGenerator svg;
         svg.setOutputDevice(&output);
         svg.setResolution(96); // one pixel of the picture is one CSS pixel in a browser
@@ -50,10 +51,10 @@ QString WritePicture(QSaveFile& output, const Chart& chart, QSize size)
             PaintChart(painter, chart);
         }
         if (!image.save(&output, "PNG"))
-            return QStringLiteral("Cannot write %1.").arg(output.fileName());
+            return CannotWrite(output);
     }
     if (!output.commit())
-        return QStringLiteral("Cannot write %1: %2.").arg(output.fileName(), output.errorString());
+        return CannotWrite(output);
     return {};
 }
 
@@ -87,15 +88,19 @@ ChartOutcome MakeChart(const ChartRequest& request)
     if (outcome.error = first.error; !outcome.error.isEmpty())
         return outcome;
     if (chart.figures.good == 0) {
-        outcome.error = QStringLiteral("%1 has no good reading%2.").arg(request.logPath, SpanText(bounds));
+        outcome.error = QStringLiteral("%1 has no good reading%2; %3.")
+                            .arg(request.logPath, SpanText(bounds),
+                                 bounds.from || bounds.to ? QStringLiteral("widen --from and --to")
+                                                          : QStringLiteral("draw a log with good readings in it"));
         return outcome;
     }
 
     qint64 fromMs = bounds.from.value_or(chart.figures.firstMs);
     qint64 toMs = bounds.to.value_or(chart.figures.lastMs);
-    if (const qint64 shortBy = kShortestSpanMs - (toMs - fromMs); shortBy > 0) {
-        fromMs -= shortBy / 2;
-        toMs += shortBy - shortBy / 2;
+    // The axis spans the readings, however short their span.
+    if (toMs == fromMs) {
+        fromMs -= kLoneReadingSpanMs / 2;
+        toMs += kLoneReadingSpanMs / 2;
     }
     chart.title = request.title.isEmpty() ? QFileInfo(request.logPath).fileName() : request.title;
     chart.layout = LayoutFor(request.size);

@@ -23,12 +23,13 @@ LogPass ReadLog(const QString& path, qint64 limit,
     LogPass pass;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        pass.error = QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString());
+        pass.error = QStringLiteral("cannot read %1: %2; check the log's name.").arg(path, file.errorString());
         return pass;
     }
     const QByteArray header = file.readLine();
     if (LineText(header) != QLatin1String(kCsvHeader)) {
-        pass.error = QStringLiteral("%1 is not a log of luxctl poll: its first line is not \"%2\".")
+        pass.error = QStringLiteral("%1 is not a log of luxctl poll: its first line is not \"%2\"; give a log that "
+                                    "luxctl poll wrote in CSV.")
                          .arg(path, QLatin1String(kCsvHeader));
         return pass;
     }
@@ -39,7 +40,8 @@ LogPass ReadLog(const QString& path, qint64 limit,
             break; // the end, or a row still being written
         const auto reading = ReadingFromCsvRow(LineText(line));
         if (!reading) {
-            pass.error = QStringLiteral("%1 is not a log of luxctl poll: line %2 is not a reading.")
+            pass.error = QStringLiteral("%1 is not a log of luxctl poll: line %2 is not a reading; give a log that "
+                                            "luxctl poll wrote in CSV.")
                              .arg(path)
                              .arg(lineNumber);
             return pass;

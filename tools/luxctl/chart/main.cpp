@@ -13,9 +13,11 @@ namespace {
 constexpr int kDrawn = 0;
 constexpr int kBadInput = 2;
 
+// Errors as luxctl words them, under the name the user called: "luxctl: ..."
+// for luxctl chart.
 int Fail(const QString& sentence)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(sentence));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(ChartProgramName().section(u' ', 0, 0)), qPrintable(sentence));
     return kBadInput;
 }
 

@@ -28,9 +28,9 @@ void ShowFrame(char direction, std::span<const std::uint8_t> bytes, bool whole)
     std::fprintf(stderr, "%c %s%s\n", direction, qPrintable(HexText(bytes)), whole ? "" : " (not whole)");
 }
 
-void ShowDropped(std::span<const std::uint8_t> bytes)
+void ShowDropped(std::span<const std::uint8_t> bytes, const char* what)
 {
-    std::fprintf(stderr, "< %s (left over, dropped)\n", qPrintable(HexText(bytes)));
+    std::fprintf(stderr, "< %s (%s, dropped)\n", qPrintable(HexText(bytes)), what);
 }
 
 std::unique_ptr<Line> OpenLine(const LineOptions& options)

@@ -38,6 +38,12 @@ public:
     // Drops what waits on the line, sends the request and waits until its
     // reply is whole (see modbus::MayBeWholeReply) or the deadline passes.
     virtual Reply exchange(std::span<const std::uint8_t> request, Clock::time_point deadline) = 0;
+
+    // Bytes that came after the last reply was taken whole, found without
+    // waiting and dropped: what a kind that takes a reply at its length
+    // learns of the bytes behind it before the next request flushes them.
+    // The network kinds frame a stream and drop such bytes as they come.
+    virtual std::vector<std::uint8_t> takeLateBytes() { return {}; }
 };
 
 // How to reach the line.
@@ -62,5 +68,6 @@ QString HexText(std::span<const std::uint8_t> bytes);
 void ShowFrame(char direction, std::span<const std::uint8_t> bytes, bool whole = true);
 
 // Bytes that came beside a reply and belong to none, on stderr for --verbose:
-// "< 00 11 (left over, dropped)".
-void ShowDropped(std::span<const std::uint8_t> bytes);
+// "< 00 11 (left over, dropped)"; `what` "after the reply" for those found
+// behind a reply taken whole.
+void ShowDropped(std::span<const std::uint8_t> bytes, const char* what = "left over");

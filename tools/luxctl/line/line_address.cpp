@@ -24,6 +24,13 @@ constexpr char kForms[] = "tcp://HOST:PORT, rfc2217://HOST:PORT or modbus-tcp://
 
 } // namespace
 
+QString PortNumberLookup()
+{
+    return QStringLiteral("a number n from 1 to %1 is COMn as the window names it: the link COMn beside luxctl, else "
+                          "the link /dev/COMn, else /dev/ttyS(n-1)")
+        .arg(kHighestPortNumber);
+}
+
 QString LineAddress::text() const
 {
     if (!network())
@@ -33,6 +40,12 @@ QString LineAddress::text() const
 
 std::optional<LineAddress> ParseLineAddress(const QString& value, QString* error)
 {
+    bool isNumber = false;
+    const int number = value.toInt(&isNumber);
+    if (isNumber && (number < 1 || number > kHighestPortNumber)) {
+        *error = QStringLiteral("--port %1 names no port; %2.").arg(value, PortNumberLookup());
+        return std::nullopt;
+    }
     if (!value.contains(QLatin1String("://")))
         return LineAddress{LineAddress::Kind::Serial, PortName(value), {}, 0};
     const QUrl url(value, QUrl::StrictMode);

@@ -21,5 +21,11 @@ struct LineAddress {
     QString text() const;
 };
 
-// nullopt with *error (one sentence) for a URL that is not one of the kinds.
+// The ports a number may name, COM1 to COM255, and how a number finds its
+// device, for the help and the errors that send a user to --port.
+inline constexpr int kHighestPortNumber = 255;
+QString PortNumberLookup();
+
+// nullopt with *error (one sentence) for a URL that is not one of the kinds,
+// or a port number outside 1 to kHighestPortNumber.
 std::optional<LineAddress> ParseLineAddress(const QString& value, QString* error);

@@ -29,7 +29,8 @@ void Rfc2217Line::setBaud(int baud)
 {
     setPort({SetBaudrate(std::uint32_t(baud))});
     if (const std::optional<std::uint32_t> set = answers_[kSetBaudrate]; set && *set != std::uint32_t(baud))
-        throw Failure{kPortFailure, QStringLiteral("the device server at %1 does not take %2 baud (its port is at %3).")
+        throw Failure{kPortFailure, QStringLiteral("the device server at %1 does not take %2 baud (its port is at %3); give "
+                                                       "--baud a rate it takes.")
                                         .arg(connection().peer())
                                         .arg(baud)
                                         .arg(*set)};

@@ -1,23 +1,46 @@
 #include "luxctl/line/serial_line.h"
 
 #include "luxctl/failure.h"
+#include "luxctl/line/line_address.h"
 
 #include "protocol/reply_check.h"
 #include "serial/line_opening.h"
 #include "serial/port_naming.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
+// Whether `device` exists but is no terminal: a folder, a plain file, or a
+// device such as /dev/null. Asked only once opening it as a port failed.
+bool NoSerialPort(const QString& device)
+{
+    const QByteArray path = QFile::encodeName(device);
+    struct stat status{};
+    if (::stat(path.constData(), &status) != 0)
+        return false;
+    if (!S_ISCHR(status.st_mode))
+        return true;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool terminal = isatty(fd);
+    ::close(fd);
+    return !terminal;
+}
+
 // Why the line would not open, with what to do about it.
-QString OpenFailure(const QString& name, const QSerialPort& port)
+QString OpenFailure(const QString& name, const LockedPort& port)
 {
     const QString device = LineDevice(name);
     const QString tried = device == name ? name : QStringLiteral("%1 (%2)").arg(name, device);
@@ -28,17 +51,19 @@ QString OpenFailure(const QString& name, const QSerialPort& port)
             .arg(holder->pid)
             .arg(program);
     }
-    switch (port.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("cannot open %1: no such device; check --port (a number n is the link COMn beside luxctl, "
-                              "else /dev/ttyS(n-1)).")
+    if (NoSerialPort(device))
+        return QStringLiteral("%1 is not a serial port; give --port a serial device such as /dev/ttyUSB0 or /dev/ttyS0 "
+                              "(ls /dev/serial/by-id lists the adapters plugged in), or a port number.")
             .arg(tried);
-    case QSerialPort::PermissionError:
+    switch (port.why()) {
+    case LockedPort::Refusal::NoDevice:
+        return QStringLiteral("cannot open %1: no such device; check --port (%2).").arg(tried, PortNumberLookup());
+    case LockedPort::Refusal::NoPermission:
         return QStringLiteral("cannot open %1: permission denied; add your user to the dialout group "
                               "(sudo usermod -aG dialout $USER) and log in again.")
             .arg(tried);
     default:
-        return QStringLiteral("cannot open %1: %2.").arg(tried, port.errorString());
+        return QStringLiteral("cannot open %1: %2; check the adapter and --port.").arg(tried, port.errorText());
     }
 }
 } // namespace
@@ -50,16 +75,18 @@ QString PortName(const QString& value)
     return isNumber && n >= 1 ? PortLocation(n, QCoreApplication::applicationDirPath()) : value;
 }
 
-SerialLine::SerialLine(const QString& name, int baud, bool verbose) : name_(name), verbose_(verbose)
+SerialLine::SerialLine(const QString& name, int baud, bool verbose) : port_(name, baud), name_(name), verbose_(verbose)
 {
-    if (!OpenLine(port_, name, baud))
+    if (!port_.isOpen())
         throw Failure{kPortFailure, OpenFailure(name, port_)};
 }
 
 void SerialLine::setBaud(int baud)
 {
-    if (!port_.setBaudRate(baud))
-        throw Failure{kPortFailure, QStringLiteral("%1 does not take %2 baud.").arg(name_).arg(baud)};
+    if (!port_.setBaud(baud))
+        throw Failure{kPortFailure, QStringLiteral("%1 does not take %2 baud; give --baud a rate it takes, such as 9600.")
+                                        .arg(name_)
+                                        .arg(baud)};
 }
 
 void SerialLine::vanished() const
@@ -69,8 +96,10 @@ void SerialLine::vanished() const
 
 Line::Reply SerialLine::exchange(std::span<const std::uint8_t> request, Clock::time_point deadline)
 {
-    const int fd = port_.handle();
-    tcflush(fd, TCIFLUSH);
+    const int fd = port_.fd();
+    if (!drained_) // else takeLateBytes has just emptied the input
+        tcflush(fd, TCIFLUSH);
+    drained_ = false;
     if (verbose_)
         ShowFrame('>', request);
     if (::write(fd, request.data(), request.size()) != ssize_t(request.size()))
@@ -80,6 +109,10 @@ Line::Reply SerialLine::exchange(std::span<const std::uint8_t> request, Clock::t
     const auto silence = modbus::FrameSilence(baud());
     Clock::time_point lastByte{};
     for (;;) {
+        if (modbus::EndsAtItsLength(reply.bytes)) {
+            reply.whole = true;
+            break;
+        }
         const bool mayEnd = modbus::MayBeWholeReply(request, reply.bytes);
         const Clock::time_point until = mayEnd ? std::min(deadline, lastByte + silence) : deadline;
         const Clock::time_point now = Clock::now();
@@ -108,4 +141,24 @@ Line::Reply SerialLine::exchange(std::span<const std::uint8_t> request, Clock::t
     if (verbose_)
         ShowFrame('<', reply.bytes, reply.whole);
     return reply;
+}
+
+std::vector<std::uint8_t> SerialLine::takeLateBytes()
+{
+    std::vector<std::uint8_t> late;
+    for (int waiting = 0; ioctl(port_.fd(), FIONREAD, &waiting) == 0;) {
+        if (waiting == 0) {
+            drained_ = true;
+            break;
+        }
+        const std::size_t had = late.size();
+        late.resize(had + std::size_t(waiting));
+        const ssize_t n = ::read(port_.fd(), late.data() + had, std::size_t(waiting));
+        late.resize(had + std::size_t(std::max<ssize_t>(n, 0)));
+        if (n <= 0)
+            break;
+    }
+    if (verbose_ && !late.empty())
+        ShowDropped(late, "after the reply");
+    return late;
 }

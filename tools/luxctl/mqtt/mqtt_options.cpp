@@ -1,28 +1,54 @@
 #include "luxctl/mqtt/mqtt_options.h"
 
+#include "luxctl/mqtt/ha_discovery.h"
 #include "luxctl/mqtt/poll_config.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+bool IsTopicPrefix(const QString& topic)
+{
+    return !topic.isEmpty() && !topic.contains(u'+') && !topic.contains(u'#');
+}
+
+} // namespace
+
 MqttSetup MqttSetupFrom(const QCommandLineParser& parser, const QString& logFile, const QString& port,
                         const QProcessEnvironment& environment)
 {
     MqttSetup setup;
-    if (!parser.isSet(QStringLiteral("mqtt")))
-        return setup;
     const auto fail = [&setup](MqttSetup::Outcome outcome, const QString& error) {
         setup.outcome = outcome;
         setup.error = error;
         return setup;
     };
+    const bool haDiscovery = parser.isSet(QStringLiteral("ha-discovery"));
+    setup.haRemove = parser.isSet(QStringLiteral("ha-remove"));
+    if (!parser.isSet(QStringLiteral("mqtt"))) {
+        for (const char* option : {"ha-discovery", "ha-remove", "ha-prefix"})
+            if (parser.isSet(QLatin1String(option)))
+                return fail(MqttSetup::Outcome::BadUsage,
+                            QStringLiteral("--%1 is for a broker; give it with --mqtt URL.").arg(QLatin1String(option)));
+        return setup;
+    }
+    if (parser.isSet(QStringLiteral("ha-prefix")) && !haDiscovery && !setup.haRemove)
+        return fail(MqttSetup::Outcome::BadUsage, QStringLiteral("--ha-prefix goes with --ha-discovery or --ha-remove."));
+    const QString haPrefix = parser.isSet(QStringLiteral("ha-prefix")) ? parser.value(QStringLiteral("ha-prefix"))
+                                                                       : QLatin1String(kHaDefaultPrefix);
+    if (!IsTopicPrefix(haPrefix))
+        return fail(MqttSetup::Outcome::BadUsage,
+                    QStringLiteral("--ha-prefix takes a topic prefix without + or #, not \"%1\".").arg(haPrefix));
+    if (haDiscovery || setup.haRemove)
+        setup.haPrefix = haPrefix;
     const PublisherSettings defaults;
     const QString qos = parser.isSet(QStringLiteral("qos")) ? parser.value(QStringLiteral("qos"))
                                                             : QString::number(defaults.qos);
     if (qos != u"0" && qos != u"1")
         return fail(MqttSetup::Outcome::BadUsage, QStringLiteral("--qos takes 0 or 1, not %1.").arg(qos));
     const QString topic = parser.isSet(QStringLiteral("topic")) ? parser.value(QStringLiteral("topic")) : defaults.topic;
-    if (topic.isEmpty() || topic.contains(u'+') || topic.contains(u'#'))
+    if (!IsTopicPrefix(topic))
         return fail(MqttSetup::Outcome::BadUsage,
                     QStringLiteral("--topic takes a topic prefix without + or #, not \"%1\".").arg(topic));
     const QString url = parser.value(QStringLiteral("mqtt"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "luxctl/mqtt/publisher.h"
+#include "luxctl/mqtt/publisher_settings.h"
 
 #include <QCommandLineParser>
 #include <QProcessEnvironment>
@@ -15,6 +15,10 @@
 //   --topic PREFIX     the prefix of every topic (default "luxtool")
 //   --qos 0|1          default 1: nothing lost
 //   --client-id ID     default: one the library makes up
+//   --ha-discovery     announce the station to Home Assistant (ha_discovery.h)
+//   --ha-remove        take that announcement back, and do nothing else (also
+//                      with --ha-discovery, which a settings file may give)
+//   --ha-prefix PREFIX Home Assistant's discovery prefix (default "homeassistant")
 // The login comes from the environment (see credentials.h).
 
 struct MqttSetup {
@@ -22,6 +26,10 @@ struct MqttSetup {
     Outcome outcome = Outcome::NotAsked;
     PublisherSettings settings; // with Ready
     QString error;              // with BadUsage or BadBroker (both exit 2)
+    // With Ready: the discovery prefix when --ha-discovery or --ha-remove
+    // asks for one, else empty.
+    QString haPrefix;
+    bool haRemove = false;
 };
 
 // logFile: the poll's --output, beside which the queue lies when the service

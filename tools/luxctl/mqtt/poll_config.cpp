@@ -11,8 +11,14 @@
 
 namespace {
 
-// Setting in the file -> the option of `luxctl poll`.
-constexpr std::array<std::pair<const char*, const char*>, 13> kSettings{{
+// Setting in the file -> the option of `luxctl poll`. A flag's setting takes
+// "yes" or "no".
+struct Setting {
+    const char* name;
+    const char* option;
+    bool flag = false;
+};
+constexpr std::array<Setting, 16> kSettings{{
     {"port", "--port"},
     {"baud", "--baud"},
     {"station", "--station"},
@@ -26,13 +32,16 @@ constexpr std::array<std::pair<const char*, const char*>, 13> kSettings{{
     {"qos", "--qos"},
     {"client-id", "--client-id"},
     {"drain", "--drain"},
+    {"metrics", "--metrics"},
+    {"ha-discovery", "--ha-discovery", true},
+    {"ha-prefix", "--ha-prefix"},
 }};
 
-const char* OptionFor(const QString& name)
+const Setting* SettingNamed(const QString& name)
 {
-    for (const auto& [setting, option] : kSettings)
-        if (name == QLatin1String(setting))
-            return option;
+    for (const Setting& setting : kSettings)
+        if (name == QLatin1String(setting.name))
+            return &setting;
     return nullptr;
 }
 
@@ -71,24 +80,35 @@ std::optional<QStringList> PollConfigArguments(const QString& text, QString* err
         const QString value = line.mid(equals + 1).trimmed();
         const QString where = QStringLiteral("line %1: ").arg(index + 1);
         if (equals < 0 || name.isEmpty() || value.isEmpty()) {
-            *error = where + QStringLiteral("expected \"name = value\", found \"%1\".").arg(line);
+            *error = where + QStringLiteral("expected \"name = value\", found \"%1\"; write one setting a line as "
+                                                   "name = value (see luxctl-poll.conf(5)).")
+                                        .arg(line);
             return std::nullopt;
         }
-        const char* option = OptionFor(name);
-        if (!option) {
+        const Setting* setting = SettingNamed(name);
+        if (!setting) {
             QStringList known;
-            for (const auto& [setting, unused] : kSettings)
-                known << QLatin1String(setting);
+            for (const Setting& each : kSettings)
+                known << QLatin1String(each.name);
             *error = where
                      + QStringLiteral("unknown setting \"%1\"; the settings are %2.").arg(name, known.join(u", "));
             return std::nullopt;
         }
         if (seen.contains(name)) {
-            *error = where + QStringLiteral("\"%1\" is set a second time.").arg(name);
+            *error = where + QStringLiteral("\"%1\" is set a second time; keep one of the two.").arg(name);
             return std::nullopt;
         }
         seen << name;
-        arguments << QLatin1String(option) << value;
+        if (!setting->flag) {
+            arguments << QLatin1String(setting->option) << value;
+            continue;
+        }
+        if (value != u"yes" && value != u"no") {
+            *error = where + QStringLiteral("\"%1\" takes yes or no, not \"%2\".").arg(name, value);
+            return std::nullopt;
+        }
+        if (value == u"yes")
+            arguments << QLatin1String(setting->option);
     }
     return arguments;
 }
@@ -97,7 +117,8 @@ std::optional<QStringList> ReadPollConfig(const QString& path, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = QStringLiteral("cannot read the settings file %1 (%2).").arg(path, file.errorString());
+        *error = QStringLiteral("cannot read the settings file %1 (%2); check its name and that you may read it.")
+                     .arg(path, file.errorString());
         return std::nullopt;
     }
     QString lineError;

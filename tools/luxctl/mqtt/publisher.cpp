@@ -1,5 +1,6 @@
 #include "luxctl/mqtt/publisher.h"
 
+#include "luxctl/mqtt/mqtt_client.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,12 +31,6 @@ constexpr std::size_t kAwaitingAckAtMost = 100;
 constexpr char kOnline[] = "online";
 constexpr char kOffline[] = "offline";
 
-void InitLibraryOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { mosquitto_lib_init(); });
-}
-
 int Publish(mosquitto* mosq, const QByteArray& topic, const QByteArray& payload, int qos, bool retain,
             int* messageId = nullptr)
 {
@@ -55,25 +50,7 @@ std::unique_ptr<MqttPublisher> MqttPublisher::Create(const PublisherSettings& se
 MqttPublisher::MqttPublisher(const PublisherSettings& settings, std::unique_ptr<Outbox> outbox)
     : settings_(settings), outbox_(std::move(outbox))
 {
-    InitLibraryOnce();
-    // The library takes a null pointer, not an empty text, for "none".
-    const auto orNull = [](const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); };
-    const QByteArray clientId = settings_.clientId.toUtf8();
-    mosq_ = mosquitto_new(orNull(clientId), true, this);
-    mosquitto_threaded_set(mosq_, true);
-    mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    if (settings_.broker.tls) {
-        // The broker's certificate is checked against the CA and the URL's host.
-        const QByteArray caFile = settings_.caFile.toLocal8Bit();
-        if (caFile.isEmpty())
-            mosquitto_int_option(mosq_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-        else
-            mosquitto_tls_set(mosq_, caFile.constData(), nullptr, nullptr, nullptr, nullptr);
-    }
-    const QByteArray user = settings_.credentials.user.toUtf8();
-    const QByteArray password = settings_.credentials.password.toUtf8();
-    if (!user.isEmpty())
-        mosquitto_username_pw_set(mosq_, user.constData(), orNull(password));
+    mosq_ = NewMqttClient(settings_, this);
     const QByteArray status = topic(QStringLiteral("status"));
     mosquitto_will_set(mosq_, status.constData(), int(qstrlen(kOffline)), kOffline, settings_.qos, true);
     mosquitto_connect_callback_set(mosq_, ConnectCallback);
@@ -302,6 +279,10 @@ void MqttPublisher::ConnectCallback(mosquitto* mosq, void* self, int code)
     publisher->answered_ = true;
     if (code == 0) {
         Publish(mosq, publisher->topic(QStringLiteral("status")), kOnline, publisher->settings_.qos, true);
+        // At every connection, so that a broker that lost its retained
+        // messages has them again.
+        for (const RetainedMessage& message : publisher->settings_.announcements)
+            Publish(mosq, message.topic, message.payload, 1, true);
         QMetaObject::invokeMethod(publisher, [publisher] { publisher->onConnected(); }, Qt::QueuedConnection);
         return;
     }

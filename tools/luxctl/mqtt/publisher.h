@@ -1,8 +1,8 @@
 #pragma once
 
-#include "luxctl/mqtt/broker_url.h"
-#include "luxctl/mqtt/credentials.h"
 #include "luxctl/mqtt/outbox.h"
+#include "luxctl/mqtt/publisher_settings.h"
+#include "luxctl/mqtt/reading_publisher.h"
 #include "luxctl/reading.h"
 
 #include <QDateTime>
@@ -16,25 +16,17 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 struct mosquitto;
 
-struct PublisherSettings {
-    BrokerUrl broker;
-    QString topic = QStringLiteral("luxtool"); // the prefix of every topic
-    int qos = 1;                               // 0 or 1
-    QString clientId;                          // empty: the library makes one up
-    Credentials credentials;
-    QString caFile;                            // over TLS: the CA to trust; empty: the system's
-    QString queueFile;                         // the readings not yet delivered
-    std::size_t queueLimit = 100000;
-};
 
 // Publishes each reading to the broker:
 //   PREFIX/<station>/reading  the reading as JSON
 //   PREFIX/<station>/lux      the last good value, retained
 //   PREFIX/status             "online", or "offline" (the connection's will), retained
 //   PREFIX/dropped            readings dropped from a full queue so far, retained
+// and the settings' announcements (Home Assistant's discovery), retained.
 // A reading waits in the queue file until the broker acknowledged it (QoS 1)
 // or it was handed to the connection (QoS 0), so readings taken while the
 // broker is away are sent in order, with their own times, when it is back.
@@ -49,7 +41,7 @@ struct PublisherSettings {
 // (the library's publish is thread-safe); the library's callbacks come back
 // to this object's thread as queued calls, so the queue is touched by one
 // thread only.
-class MqttPublisher : public QObject {
+class MqttPublisher : public QObject, public ReadingPublisher {
     Q_OBJECT
 public:
     // nullptr with *error set when the queue file cannot be written.
@@ -61,26 +53,15 @@ public:
     // Also takes in what the network thread reported since the last call, so
     // a poll that sleeps between its ticks without an event loop is served
     // at every reading; with an event loop that happens at once.
-    void publish(const Reading& reading);
+    void publish(const Reading& reading) override;
 
-    // Sends what is queued, reconnecting as needed, until the queue is empty,
-    // the broker failed for good, `limit` has passed or `cutShort` says so.
-    // The number of readings left in the queue.
-    std::size_t drain(std::chrono::milliseconds limit, const std::function<bool()>& cutShort);
-
-    struct State {
-        bool connected = false;
-        QDateTime downSince; // while not connected: since the connection went, or since the start
-        std::size_t queued = 0;
-        QString queueFile;
-    };
-    State state() const;
-    // The state in a phrase: "broker up, 0 queued", "broker down since 10:54:29, 37 queued".
-    QString stateText() const;
+    std::size_t drain(std::chrono::milliseconds limit, const std::function<bool()>& cutShort) override;
+    State state() const override;
+    QString stateText() const override;
 
     bool isConnected() const { return connected_; }
     // The sentence failed() gave, once it did.
-    const QString& failure() const { return failure_; }
+    const QString& failure() const override { return failure_; }
     const Outbox& queue() const { return *outbox_; }
 
 signals:

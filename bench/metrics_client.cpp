@@ -1,0 +1,86 @@
+#include "metrics_client.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A connection to 127.0.0.1:port, or -1.
+int Connect(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// One GET /metrics on the connection; true when its whole body came.
+bool GetMetrics(int fd)
+{
+    static const std::string kRequest = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (::send(fd, kRequest.data(), kRequest.size(), MSG_NOSIGNAL) != ssize_t(kRequest.size()))
+        return false;
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return false;
+        answer.append(buffer, std::size_t(got));
+        const std::size_t headEnd = answer.find("\r\n\r\n");
+        const std::size_t length = answer.find("Content-Length: ");
+        if (headEnd != std::string::npos && length != std::string::npos
+            && answer.size() >= headEnd + 4 + std::strtoul(answer.c_str() + length + 16, nullptr, 10))
+            return true;
+    }
+}
+
+} // namespace
+
+MetricsClient::MetricsClient(int port, std::chrono::milliseconds pause, Connection connection)
+    : thread_([this, port, pause, connection] { run(port, pause, connection); })
+{
+}
+
+MetricsClient::~MetricsClient()
+{
+    stop_ = true;
+    thread_.join();
+}
+
+void MetricsClient::run(int port, std::chrono::milliseconds pause, Connection connection)
+{
+    int fd = -1;
+    while (!stop_) {
+        if (fd < 0)
+            fd = Connect(port);
+        const bool answered = fd >= 0 && GetMetrics(fd);
+        if (!answered || connection == Connection::PerRequest) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+        if (!answered)
+            std::this_thread::sleep_for(10ms); // not listening yet
+        for (auto slept = 0ms; slept < pause && !stop_; slept += 10ms)
+            std::this_thread::sleep_for(10ms);
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace bench
