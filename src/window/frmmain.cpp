@@ -2,7 +2,7 @@
 
 #include "window/layout/branding.h"
 #include "window/layout/changing_label.h"
-#include "window/layout/read_only_text_view.h"
+#include "window/layout/reply_box.h"
 #include "window/layout/resource_png.h"
 #include "window/layout/scaled_image.h"
 #include "window/layout/selection_combo.h"

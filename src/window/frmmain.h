@@ -17,7 +17,7 @@
 class ChangingLabel;
 class QLineEdit;
 class QPushButton;
-class ReadOnlyTextView;
+class ReplyBox;
 class ScaledImage;
 class SelectionCombo;
 
@@ -120,7 +120,7 @@ private:
     std::array<QLineEdit*, 2> txtSetID{};
     QLineEdit* txtTimerSet = nullptr;
     QLineEdit* txtCommand = nullptr;
-    ReadOnlyTextView* txtState = nullptr;
+    ReplyBox* txtState = nullptr;
     SelectionCombo* Combo1 = nullptr;
     SelectionCombo* Combo2 = nullptr;
     ScaledImage* imgNotConnected = nullptr;

@@ -4,7 +4,7 @@
 #include "protocol/hex_text.h"
 #include "window/frmmain.h"
 #include "window/layout/changing_label.h"
-#include "window/layout/read_only_text_view.h"
+#include "window/layout/reply_box.h"
 
 
 #include <limits>

@@ -3,7 +3,7 @@
 #include "protocol/number_text.h"
 #include "window/field_text.h"
 #include "window/frmmain.h"
-#include "window/layout/read_only_text_view.h"
+#include "window/layout/reply_box.h"
 #include "window/reset_for_reply.h"
 #include "window/skip_on_failure.h"
 

@@ -7,7 +7,7 @@
 
 #include "window/frmmain.h"
 #include "window/layout/changing_label.h"
-#include "window/layout/read_only_text_view.h"
+#include "window/layout/reply_box.h"
 #include "window/layout/selection_combo.h"
 #include "window/message_box.h"
 
@@ -93,7 +93,7 @@ inline QString TextOf(frmMain& window, const QString& name)
     QObject* control = window.findChild<QObject*>(name);
     if (auto* box = qobject_cast<QLineEdit*>(control))
         return box->text();
-    if (auto* box = qobject_cast<ReadOnlyTextView*>(control))
+    if (auto* box = qobject_cast<ReplyBox*>(control))
         return box->toPlainText();
     if (auto* label = qobject_cast<QLabel*>(control))
         return label->text();

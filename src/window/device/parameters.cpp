@@ -6,7 +6,7 @@
 #include "protocol/replies.h"
 #include "window/field_text.h"
 #include "window/frmmain.h"
-#include "window/layout/read_only_text_view.h"
+#include "window/layout/reply_box.h"
 #include "window/reset_for_reply.h"
 
 void frmMain::ReadParameter(int index)

@@ -1,5 +1,6 @@
 #include "window/layout/changing_label.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -30,6 +31,10 @@ void ChangingLabel::setText(const QString& text)
     layout_.setText(text);
     Layout();
     update(before.united(TextRect()));
+    if (QAccessible::isActive() && accessibleName().isEmpty()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged); // as a label tells of a new text
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void ChangingLabel::setAlignment(Qt::Alignment alignment)

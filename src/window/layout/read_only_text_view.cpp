@@ -1,12 +1,8 @@
 #include "window/layout/read_only_text_view.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleOption>
 #include <QTextLine>
 
 #include <algorithm>
@@ -42,7 +38,6 @@ void ReadOnlyTextView::setPlainText(const QString& text)
     if (text == layout_.text())
         return;
     const QRect before = LinesRect();
-    anchor_ = position_ = 0;
     layout_.setText(text);
     Layout();
     AdjustScrollBar();
@@ -104,87 +99,7 @@ void ReadOnlyTextView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
-    QList<QTextLayout::FormatRange> selections;
-    if (anchor_ != position_) {
-        // Coloured as a plain text edit colours its selection.
-        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-        QTextLayout::FormatRange selection{std::min(anchor_, position_), std::abs(position_ - anchor_), {}};
-        selection.format.setBackground(palette().brush(group, QPalette::Highlight));
-        selection.format.setForeground(palette().brush(group, QPalette::HighlightedText));
-        QStyleOption option;
-        option.initFrom(this);
-        if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
-            selection.format.setProperty(QTextFormat::FullWidthSelection, true);
-        selections.append(selection);
-    }
-    layout_.draw(&painter, Offset(), selections, event->rect());
-}
-
-int ReadOnlyTextView::PositionAt(QPointF point) const
-{
-    // Above a line, its start at most; below it, its end at least; on it, the
-    // nearest gap between characters.
-    const QPointF inLayout = point - Offset();
-    int position = 0;
-    for (int i = 0; i < layout_.lineCount(); ++i) {
-        const QTextLine line = layout_.lineAt(i);
-        const QRectF rect = line.naturalTextRect();
-        if (rect.top() > inLayout.y())
-            position = std::min(position, line.textStart());
-        else if (rect.bottom() <= inLayout.y())
-            position = std::max(position, line.textStart() + line.textLength());
-        else
-            return line.xToCursor(inLayout.x());
-    }
-    return position;
-}
-
-QString ReadOnlyTextView::SelectedText() const
-{
-    return layout_.text().mid(std::min(anchor_, position_), std::abs(position_ - anchor_));
-}
-
-void ReadOnlyTextView::Select(int anchor, int position)
-{
-    if (anchor == anchor_ && position == position_)
-        return;
-    anchor_ = anchor;
-    position_ = position;
-    viewport()->update();
-}
-
-void ReadOnlyTextView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QAbstractScrollArea::mousePressEvent(event);
-    const int position = PositionAt(event->position());
-    Select(event->modifiers() & Qt::ShiftModifier ? anchor_ : position, position);
-}
-
-void ReadOnlyTextView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        Select(anchor_, PositionAt(event->position()));
-}
-
-void ReadOnlyTextView::mouseReleaseEvent(QMouseEvent* event)
-{
-    // What was selected goes to the X selection, for a middle click elsewhere.
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (event->button() == Qt::LeftButton && anchor_ != position_ && clipboard->supportsSelection())
-        clipboard->setText(SelectedText(), QClipboard::Selection);
-}
-
-void ReadOnlyTextView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        if (anchor_ != position_)
-            QGuiApplication::clipboard()->setText(SelectedText());
-    } else if (event->matches(QKeySequence::SelectAll)) {
-        Select(0, int(layout_.text().size()));
-    } else {
-        QAbstractScrollArea::keyPressEvent(event);
-    }
+    layout_.draw(&painter, Offset(), {}, event->rect());
 }
 
 void ReadOnlyTextView::resizeEvent(QResizeEvent* event)

@@ -5,10 +5,9 @@
 #include <QAbstractScrollArea>
 #include <QTextLayout>
 
-// A multi-line box the program writes whole and the operator only reads,
-// scrolls, selects and copies from: the same frame, scroll bar, margins,
-// wrapping, glyphs and selection as a plain text edit, but no document behind
-// it. A new text is laid out once, and only the rectangles of the old and the
+// A multi-line box the program writes whole and the operator only looks at:
+// the same frame, scroll bar, margins, wrapping and glyphs as a plain text
+// edit, but no document behind it. A new text is laid out once, and only the rectangles of the old and the
 // new lines are repainted: a reply's hex text is a sixth of the box's width.
 class ReadOnlyTextView : public QAbstractScrollArea {
     Q_OBJECT
@@ -25,10 +24,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void TakeFont(); // the widget's font into the layout and the reach
@@ -40,13 +35,7 @@ private:
     QPointF Offset() const;
     // Where the lines' glyphs may lie in the viewport.
     QRect LinesRect() const;
-    // The text position nearest to a point of the viewport.
-    int PositionAt(QPointF point) const;
-    QString SelectedText() const;
-    void Select(int anchor, int position);
 
     QTextLayout layout_;
     GlyphReach reach_;
-    int anchor_ = 0;   // where the selection began
-    int position_ = 0; // where it ends; the same as anchor_ when nothing is selected
 };

@@ -11,6 +11,8 @@ class ScaledImage : public QWidget {
 public:
     ScaledImage(const QPixmap& picture, QWidget* parent = nullptr);
 
+    QSize pictureSize() const { return picture_.size(); } // before it is scaled
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

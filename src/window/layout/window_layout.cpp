@@ -2,10 +2,11 @@
 
 #include "window/layout/control_table.h"
 
+#include "window/layout/accessible_controls.h"
 #include "window/layout/changing_label.h"
 #include "window/layout/line_control.h"
 #include "window/layout/panel_box.h"
-#include "window/layout/read_only_text_view.h"
+#include "window/layout/reply_box.h"
 #include "window/layout/resource_png.h"
 #include "window/layout/scaled_image.h"
 #include "window/layout/selection_combo.h"
@@ -157,8 +158,7 @@ QWidget* Create(const Control& c, QWidget* parent)
         return box;
     }
     case MultiLineTextBox: {
-        auto* box = new ReadOnlyTextView(parent);
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* box = new ReplyBox(parent);
         box->setPlainText(text);
         return box;
     }
@@ -192,6 +192,7 @@ QPalette Grey(QPalette palette)
 
 void Build(QWidget* window)
 {
+    InstallAccessibleControls();
     auto* textBoxStyle = new TextBoxStyle;
     textBoxStyle->setParent(window);
     for (const Control& c : Controls()) {

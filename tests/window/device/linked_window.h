@@ -24,7 +24,7 @@ struct LinkedWindow : OpenWindow {
     void markHexBoxes()
     {
         SetText(*window, "txtCommand", kUntouched);
-        Control<ReadOnlyTextView>(*window, "txtState")->setPlainText(kUntouched);
+        Control<ReplyBox>(*window, "txtState")->setPlainText(kUntouched);
     }
     static inline const QString kUntouched = QStringLiteral("untouched");
 

@@ -1,12 +1,9 @@
 // The read-only text view against the plain text edit it stands in for: the
-// same pixels for the texts the window shows, wrapped, scrolled, emptied and
-// selected.
+// same pixels for the texts the window shows, wrapped, scrolled and emptied.
 #include "side_by_side.h"
 
 #include "window/layout/read_only_text_view.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -83,42 +80,6 @@ private slots:
         QCOMPARE(view.verticalScrollBar()->maximum(), edit.verticalScrollBar()->maximum());
         QCOMPARE(view.verticalScrollBar()->pageStep(), edit.verticalScrollBar()->pageStep());
         QCOMPARE(OnScreen(view), OnScreen(edit));
-    }
-
-    // Dragged across with the mouse, then copied: the same highlight as a
-    // read-only plain text edit shows, and the same text on the clipboard.
-    void selectsAndCopiesAsAPlainTextEdit_data()
-    {
-        QTest::addColumn<QPoint>("from");
-        QTest::addColumn<QPoint>("to");
-
-        QTest::newRow("forwards, within a line") << QPoint(30, 10) << QPoint(90, 12);
-        QTest::newRow("backwards, across lines") << QPoint(200, 26) << QPoint(60, 8);
-        QTest::newRow("from below the text") << QPoint(100, 48) << QPoint(300, 10);
-    }
-
-    void selectsAndCopiesAsAPlainTextEdit()
-    {
-        QFETCH(QPoint, from);
-        QFETCH(QPoint, to);
-
-        const QString text = Repeated(QStringLiteral(" 01 03 02 00 64 B9 AF"), 7); // two lines
-        QPlainTextEdit edit(text);
-        edit.setReadOnly(true);
-        ReadOnlyTextView view;
-        view.setPlainText(text);
-        QVERIFY(ShowBoth(edit, view));
-        for (QAbstractScrollArea* box : std::initializer_list<QAbstractScrollArea*>{&edit, &view}) {
-            QTest::mousePress(box->viewport(), Qt::LeftButton, {}, from);
-            QTest::mouseMove(box->viewport(), to);
-            QTest::mouseRelease(box->viewport(), Qt::LeftButton, {}, to);
-        }
-        QTest::qWait(kFrameMs);
-        QCOMPARE(OnScreen(view), OnScreen(edit));
-
-        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
-        QVERIFY(!edit.textCursor().selectedText().isEmpty());
-        QCOMPARE(QGuiApplication::clipboard()->text(), edit.textCursor().selectedText());
     }
 };
 

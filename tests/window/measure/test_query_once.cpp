@@ -120,7 +120,7 @@ private slots:
         OpenWindow w(false); // COM3 has no device behind it
         QVERIFY(!w.window->SerialControl().PortOpen());
         QVERIFY(w.window->State().PortOk);
-        Control<ReadOnlyTextView>(*w, "txtState")->setPlainText(" 01 03 02 00 64 B9 AF");
+        Control<ReplyBox>(*w, "txtState")->setPlainText(" 01 03 02 00 64 B9 AF");
         QString replyTextAtTheBox = QStringLiteral("no box");
         const MessageBoxHandler recorder = SetMessageBoxHandler([&](QWidget*, const MessageBoxRequest& box) {
             replyTextAtTheBox = TextOf(*w, "txtState");
@@ -246,7 +246,7 @@ private slots:
     {
         BoxRecorder boxes;
         OpenWindow w;
-        Control<ReadOnlyTextView>(*w, "txtState")->setPlainText("before");
+        Control<ReplyBox>(*w, "txtState")->setPlainText("before");
         QCOMPARE(w.window->SerialControl().CommEvent(), 0); // nothing has happened on the line
         w.window->HandleCommEvent();
         QCOMPARE(TextOf(*w, "lblErrCounter"), QStringLiteral("1"));
