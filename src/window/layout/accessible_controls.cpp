@@ -7,9 +7,34 @@
 
 namespace {
 
-class AccessibleChangingLabel : public QAccessibleWidget {
+// As a label is told: not for the reader to change, and with the image
+// interface of a label, which has no picture unless one is set.
+class AccessibleDisplay : public QAccessibleWidget, public QAccessibleImageInterface {
 public:
-    explicit AccessibleChangingLabel(ChangingLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    using QAccessibleWidget::QAccessibleWidget;
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ImageInterface)
+            return static_cast<QAccessibleImageInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QString imageDescription() const override { return widget()->toolTip(); }
+    QSize imageSize() const override { return {0, 0}; }
+    QPoint imagePosition() const override { return {}; }
+};
+
+class AccessibleChangingLabel : public AccessibleDisplay {
+public:
+    explicit AccessibleChangingLabel(ChangingLabel* label) : AccessibleDisplay(label, QAccessible::StaticText) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -23,18 +48,10 @@ public:
     }
 };
 
-class AccessibleScaledImage : public QAccessibleWidget, public QAccessibleImageInterface {
+class AccessibleScaledImage : public AccessibleDisplay {
 public:
-    explicit AccessibleScaledImage(ScaledImage* image) : QAccessibleWidget(image, QAccessible::Graphic) {}
+    explicit AccessibleScaledImage(ScaledImage* image) : AccessibleDisplay(image, QAccessible::Graphic) {}
 
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::ImageInterface)
-            return static_cast<QAccessibleImageInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
-
-    QString imageDescription() const override { return widget()->toolTip(); }
     QSize imageSize() const override { return static_cast<ScaledImage*>(widget())->pictureSize(); }
     QPoint imagePosition() const override { return widget()->mapToGlobal(widget()->pos()); }
 };

@@ -2,6 +2,8 @@
 // pseudo-terminal.
 #include "open_window.h"
 
+#include <QPlainTextEdit>
+
 namespace {
 
 struct Fields {
@@ -30,6 +32,17 @@ void Paint(frmMain& window, const QString& box, const QColor& colour)
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Text, colour);
     edit->setPalette(palette);
+}
+
+// The names of the controls Tab visits, in order; the reply box's own
+// view or edit goes by the box's name.
+QStringList TabChain(QWidget& window)
+{
+    QStringList names;
+    for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window))
+            names << (qobject_cast<ReplyBox*>(w->parentWidget()) ? w->parentWidget() : w)->objectName();
+    return names;
 }
 
 } // namespace
@@ -263,6 +276,30 @@ private slots:
         QCOMPARE(TextOf(*w, "lblErrCounter"), QStringLiteral("1"));
         QCOMPARE(TextOf(*w, "txtValue(0)"), QStringLiteral("0"));
         QCOMPARE(w.window->FrontIndicator(), QStringLiteral("imgConnected"));
+    }
+
+    // Tab from the request's text box moves into the reply box, which takes
+    // typing as a text box, in its place among the controls; the next bytes on
+    // the line replace what was typed.
+    void theReplyBoxTakesTypingUntilTheNextReply()
+    {
+        BoxRecorder boxes;
+        OpenWindow w;
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        const QStringList chain = TabChain(*w);
+        auto* request = Control<QLineEdit>(*w, "txtCommand");
+        request->setFocus();
+        QTest::keyClick(request, Qt::Key_Tab);
+        QPlainTextEdit* edit = Control<ReplyBox>(*w, "txtState")->edit();
+        QVERIFY(edit && edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("typed\t"));
+        QCOMPARE(TextOf(*w, "txtState"), QStringLiteral("typed\t"));
+        QTest::qWait(0); // the view it was goes
+        QCOMPARE(TabChain(*w), chain);
+
+        w.pty.write(Hex("0A"));
+        QVERIFY(WaitUntil([&] { return TextOf(*w, "txtState") == " 0A"; }));
     }
 };
 
