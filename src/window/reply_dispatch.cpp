@@ -6,7 +6,6 @@
 #include "window/layout/changing_label.h"
 #include "window/layout/reply_box.h"
 
-
 #include <limits>
 #include <utility>
 

@@ -7,8 +7,9 @@
 
 // A multi-line box the program writes whole and the operator only looks at:
 // the same frame, scroll bar, margins, wrapping and glyphs as a plain text
-// edit, but no document behind it. A new text is laid out once, and only the rectangles of the old and the
-// new lines are repainted: a reply's hex text is a sixth of the box's width.
+// edit, but no document behind it. A new text is laid out once, and only the
+// rectangles of the old and the new lines are repainted: a reply's hex text
+// is a sixth of the box's width.
 class ReadOnlyTextView : public QAbstractScrollArea {
     Q_OBJECT
 
