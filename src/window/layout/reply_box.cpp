@@ -70,11 +70,14 @@ void ReplyBox::clear()
 void ReplyBox::BecomeEditable(Qt::FocusReason reason)
 {
     QAccessible::removeActivationObserver(this);
-    edit_ = new QPlainTextEdit(view_->toPlainText(), this);
+    edit_ = new QPlainTextEdit(this);
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edit_->setUndoRedoEnabled(false); // its text is only ever set whole
+    // Its text once it has its size: laid out for that size, its scroll bar
+    // takes the view's position and the wheel at once.
     edit_->setGeometry(rect());
     edit_->show();
+    edit_->setPlainText(view_->toPlainText());
+    edit_->setUndoRedoEnabled(false); // its text is only ever set whole
     edit_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
     QWidget::setTabOrder(view_, edit_); // the view's place in the focus chain
     // The window's focus, also while the window is not the active one.

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -197,6 +198,30 @@ private slots:
         QVERIFY(!expected.isEmpty());
         QCOMPARE(ContextMenuAt(box.findChild<QAbstractScrollArea*>()->viewport(), QPoint(60, 10)), expected);
         QVERIFY(box.edit());
+    }
+
+    // The wheel scrolls the box as it scrolled the edit, focused or not.
+    void theWheelScrollsItAsTheEdit()
+    {
+        const QString flood = Repeated(QStringLiteral(" 5A A5 FF 00"), 60);
+        InAWindow editWindow, boxWindow;
+        auto& edit = *new QPlainTextEdit;
+        SetUpAsTheWindowDid(edit, flood);
+        auto& box = *new ReplyBox;
+        box.setPlainText(flood);
+        QVERIFY(editWindow.Show(edit));
+        QVERIFY(boxWindow.Show(box));
+
+        const QPoint at(100, 20);
+        for (QWidget* viewport : {edit.viewport(), box.findChild<QAbstractScrollArea*>()->viewport()}) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+        }
+        QVERIFY(edit.verticalScrollBar()->value() > 0);
+        QVERIFY(box.edit());
+        QCOMPARE(box.edit()->verticalScrollBar()->value(), edit.verticalScrollBar()->value());
+        QCOMPARE(boxWindow.OnScreenActive(), editWindow.OnScreenActive());
     }
 
     // A new text replaces what the operator typed, as it always did.
