@@ -29,10 +29,11 @@ protected:
             const QRect box = QRect(Px(c.left), Px(c.top), Px(c.width), Px(c.height)).translated(container.topLeft());
             areas.insert(QString::fromLatin1(c.name), box & container);
             painter.setClipRect(container);
-            if (c.kind == layout::Kind::Image || c.kind == layout::Kind::Combo || c.kind == layout::Kind::Line
-                || (c.style & layout::Hidden))
+            // The combo boxes' texts and the indicator images are left out.
+            if (c.kind == layout::Kind::Picture || c.kind == layout::Kind::Image || c.kind == layout::Kind::Combo
+                || c.kind == layout::Kind::Line)
                 continue;
-            const QString text = c.text ? QString::fromUtf8(c.text) : branding::FooterText();
+            const QString text = c.text ? QString::fromUtf8(c.text) : branding::FooterText(); // the footer
             painter.setFont(WindowFont(c.font));
             painter.setPen((c.style & layout::Red) ? Qt::red : Qt::black);
             painter.drawText(box, (c.style & layout::Centred) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter,
