@@ -386,7 +386,8 @@ int main(int argc, char** argv)
                   << (quick ? "; --quick run: short runs, rough figures" : "") << '\n'
                   << "Peers: mbpoll (libmodbus) for polling and latency (its poll spacing minus its period);"
                      " the serial terminals CuteCom and GtkTerm, a plain Qt window with the same controls and an"
-                     " empty one for start-up and the cost per reply under Xvfb.\n\n";
+                     " empty one for start-up and the cost per reply under Xvfb; the window's texts alone for"
+                     " start-up.\n\n";
         bench.table.Print(std::cout);
         std::cout << "\nRaw samples: " << std::filesystem::absolute(rawName).string() << '\n';
         if (parts.AnyFailed()) {
