@@ -37,7 +37,7 @@ struct Scale {
     int queries;
     int launches;
     int responderSeconds;
-    int launchesUnderX; // of each of five programs, each up for half a second and more
+    int launchesUnderX; // of each of six programs, each up for half a second and more
     int streamSeconds;
 };
 
@@ -270,7 +270,7 @@ struct Benchmark {
             throw std::runtime_error("the empty window takes the window's size from the start-up in-process, "
                                      "which failed");
         XScreen& x = Screen();
-        parts.Step(std::to_string(scale.launchesUnderX) + " launches of each of five programs");
+        parts.Step(std::to_string(scale.launchesUnderX) + " launches of each of six programs");
         const SettledStartups runs =
             SettledStartupsUnderX(workspace, programs, x, scale.launchesUnderX, windowSize->first, windowSize->second);
         for (const std::string& name : runs.order) {
@@ -291,6 +291,7 @@ struct Benchmark {
             table.Add(Row{"against " + name, ours, ms, {}, {}, 1});
         table.Add(Row{"against the faster terminal, " + faster, ours, fasterMs, "ratio <= 0.5", ours <= 0.5 * fasterMs, 1});
         table.Add(Row{"against the plain window, same controls", ours, median(kPlainWindow), {}, {}, 1});
+        table.Add(Row{"against its texts alone, no controls", ours, median(kTextFloor), {}, {}, 1});
         table.Add(Row{"against the empty window", ours, median(kEmptyWindow), {}, {}, 1});
         table.Add(Row{"p90 of ours, and of the plain window", Percentile(runs.ms.at(kTheWindow), 0.9),
                       Percentile(runs.ms.at(kPlainWindow), 0.9), {}, {}, 1});
@@ -370,7 +371,7 @@ int main(int argc, char** argv)
         const std::string loadBefore = Load();
         Benchmark bench(quick ? kQuick : kFull,
                         {LUXSIM_PROGRAM, BENCH_WINDOW_PROGRAM, FIRST_PAINT_WINDOW_PROGRAM, FIRST_PAINT_BARE_PROGRAM,
-                         TOOL_PROGRAM, PLAIN_WINDOW_PROGRAM, MODEM_LINES_SHIM},
+                         TOOL_PROGRAM, PLAIN_WINDOW_PROGRAM, TEXT_FLOOR_PROGRAM, MODEM_LINES_SHIM},
                         rawName);
         Parts& parts = bench.parts;
         if (!startUpAndCostOnly) {
@@ -393,7 +394,8 @@ int main(int argc, char** argv)
                   << (quick ? "; --quick run: short runs, rough figures" : "") << '\n'
                   << "Peers: mbpoll (libmodbus) for polling and latency (its poll spacing minus its period);"
                      " the serial terminals CuteCom and GtkTerm, a plain Qt window with the same controls and an"
-                     " empty one for start-up and the cost per reply under Xvfb.\n\n";
+                     " empty one for start-up and the cost per reply under Xvfb; the window's texts alone for"
+                     " start-up.\n\n";
         bench.table.Print(std::cout);
         std::cout << "\nRaw samples: " << std::filesystem::absolute(rawName).string() << '\n';
         if (parts.AnyFailed()) {

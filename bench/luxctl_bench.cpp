@@ -193,11 +193,36 @@ void AddPollRows(Table& table, const std::string& title, const PollRun& ours, co
 // poll without the endpoint, in turns (the lowest of each kind, the machine's
 // noise being what differs); then the ticks' jitter while one client asks
 // for /metrics as fast as it is answered, a new connection each time.
+// The CPU of Qt's HTTP server alone (the floor of a scrape) run for
+// `seconds`, in ms, and the scrapes it answered, with a client every `pause`
+// or none.
+std::pair<double, int> HttpServerFloor(const Workspace& workspace, int seconds,
+                                       std::optional<std::chrono::milliseconds> pause)
+{
+    const quint16 port = FreeLoopbackPort();
+    bench::ChildProcess server({HTTP_SERVER_FLOOR_PROGRAM, std::to_string(port), std::to_string(seconds)},
+                               workspace.ErrorLog());
+    std::optional<MetricsClient> asking;
+    if (pause)
+        asking.emplace(port, *pause, MetricsClient::Connection::Kept);
+    server.ReadAllLines();
+    const int scrapes = asking ? asking->answered() : 0;
+    asking.reset();
+    const bench::ChildProcess::Exit exit = server.Wait();
+    if (exit.status != 0)
+        throw std::runtime_error(std::string("the HTTP server's floor failed; see ") + workspace.ErrorLog());
+    return {double(exit.cpuNs) / 1e6, scrapes};
+}
+
 void AddMetricsRows(Table& table, const Workspace& workspace, int seconds, int hammerSeconds)
 {
     constexpr int kTurns = 3;
     const std::string log = workspace.File("metrics.log");
     const Simulator sensor(workspace, kPrograms, {}, 0, log);
+    struct ScrapedRun {
+        PollRun run;
+        int scrapes = 0;
+    };
     const auto poll = [&](int forSeconds, std::optional<MetricsClient::Connection> client,
                           std::chrono::milliseconds pause) {
         std::vector<std::string> command = {"poll", "--period", std::to_string(kPeriodMs), "--duration",
@@ -208,18 +233,20 @@ void AddMetricsRows(Table& table, const Workspace& workspace, int seconds, int h
             command.insert(command.end(), {"--metrics", std::to_string(port)});
             asking.emplace(port, pause, *client);
         }
-        return PollToEnd(workspace, Luxctl(sensor.SerialPath(), command), log);
+        ScrapedRun scraped{PollToEnd(workspace, Luxctl(sensor.SerialPath(), command), log)};
+        scraped.scrapes = asking ? asking->answered() : 0;
+        return scraped;
     };
     const int turn = std::max(1, seconds / kTurns);
     std::vector<PollRun> plain, scraped;
     for (int i = 0; i < kTurns; ++i) {
-        plain.push_back(poll(turn, std::nullopt, 0ms));
-        scraped.push_back(poll(turn, MetricsClient::Connection::Kept, 1s));
+        plain.push_back(poll(turn, std::nullopt, 0ms).run);
+        scraped.push_back(poll(turn, MetricsClient::Connection::Kept, 1s).run);
     }
     const auto lowestCpu = [](const std::vector<PollRun>& runs) {
         return std::ranges::min(runs, {}, &PollRun::cpuPerPollMs).cpuPerPollMs;
     };
-    const PollRun hammered = poll(hammerSeconds, MetricsClient::Connection::PerRequest, 0ms);
+    const PollRun hammered = poll(hammerSeconds, MetricsClient::Connection::PerRequest, 0ms).run;
     const double withScrapes = lowestCpu(scraped), without = lowestCpu(plain);
     table.Add(Section{"luxctl poll every 50 ms, bare, with --metrics (ours) beside without (peer)"});
     table.Add(Row{"CPU per poll, scraped every second (ms)", withScrapes, without, "<= 1.05 x without",
@@ -228,6 +255,24 @@ void AddMetricsRows(Table& table, const Workspace& workspace, int seconds, int h
                   "<= 0.2", hammered.period.p99DevMs <= 0.2, 3});
     table.Add(Row{"lost, /metrics hammered", double(hammered.period.lost()), double(plain.front().period.lost()), "",
                   std::nullopt, 0});
+
+    // What one scrape costs, from many on a kept connection, beside the
+    // floor: Qt's HTTP server alone with a text as long; and what a scrape a
+    // second then adds to a poll's CPU.
+    const ScrapedRun often = poll(hammerSeconds, MetricsClient::Connection::Kept, 10ms);
+    const PollRun quiet = poll(hammerSeconds, std::nullopt, 0ms).run;
+    const double polls = hammerSeconds * 1000.0 / kPeriodMs;
+    const double oursPerScrape =
+        (often.run.cpuPerPollMs - quiet.cpuPerPollMs) * polls / std::max(often.scrapes, 1);
+    const auto [floorIdleMs, noScrapes] = HttpServerFloor(workspace, hammerSeconds, std::nullopt);
+    const auto [floorBusyMs, floorScrapes] = HttpServerFloor(workspace, hammerSeconds, 10ms);
+    const double floorPerScrape = (floorBusyMs - floorIdleMs) / std::max(floorScrapes, 1);
+    const double pollsPerSecond = 1000.0 / kPeriodMs;
+    table.Add(Section{"one scrape of /metrics, kept connection, every 10 ms, beside Qt's HTTP server alone (peer)"});
+    table.Add(Row{"CPU per scrape (ms)", oursPerScrape, floorPerScrape, "", std::nullopt, 3});
+    table.Add(Row{"a scrape a second, share of a poll's CPU", oursPerScrape / pollsPerSecond / without,
+                  floorPerScrape / pollsPerSecond / without, "<= 0.05",
+                  oursPerScrape / pollsPerSecond / without <= 0.05, 3});
 }
 
 } // namespace

@@ -69,6 +69,7 @@ void MetricsClient::run(int port, std::chrono::milliseconds pause, Connection co
         if (fd < 0)
             fd = Connect(port);
         const bool answered = fd >= 0 && GetMetrics(fd);
+        answered_ += answered;
         if (!answered || connection == Connection::PerRequest) {
             if (fd >= 0)
                 ::close(fd);

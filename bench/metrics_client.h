@@ -22,10 +22,14 @@ public:
     MetricsClient(const MetricsClient&) = delete;
     MetricsClient& operator=(const MetricsClient&) = delete;
 
+    // The requests answered whole so far.
+    int answered() const { return answered_; }
+
 private:
     void run(int port, std::chrono::milliseconds pause, Connection connection);
 
     std::atomic<bool> stop_ = false;
+    std::atomic<int> answered_ = 0;
     std::thread thread_;
 };
 

@@ -23,6 +23,7 @@ struct Programs {
     std::string paintBare;   // a bare widgets window, the same
     std::string tool;        // the program itself
     std::string plainWindow; // the same controls built plainly
+    std::string textFloor;   // the window's texts drawn with no controls
     std::string modemShim;   // preloaded into the serial terminals
     std::string mbpoll = "mbpoll";
 };

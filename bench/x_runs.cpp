@@ -169,6 +169,7 @@ SettledStartups SettledStartupsUnderX(const Workspace& workspace, const Programs
     }
     all.push_back({kTheWindow, {tool}, environment});
     all.push_back({kPlainWindow, {programs.plainWindow}, environment});
+    all.push_back({kTextFloor, {programs.textFloor}, environment});
     all.push_back({kEmptyWindow, {programs.paintBare, std::to_string(width), std::to_string(height), "--stay"},
                    environment});
 

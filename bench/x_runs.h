@@ -29,6 +29,7 @@ struct SettledStartups {
 inline const std::string kTheWindow = "the window";
 inline const std::string kEmptyWindow = "empty window";
 inline const std::string kPlainWindow = "plain window";
+inline const std::string kTextFloor = "texts alone";
 
 // Launches of each program, taking turns, after one unmeasured launch of
 // each (GtkTerm first: the first GTK program on a fresh server probes OpenGL

@@ -15,13 +15,15 @@ constexpr std::array<std::pair<Reading::Status, const char*>, 3> kStatusNames{{
 
 } // namespace
 
-QString StatusName(Reading::Status status)
+const char* StatusText(Reading::Status status)
 {
     for (const auto& [each, name] : kStatusNames)
         if (each == status)
-            return QString::fromLatin1(name);
-    return {};
+            return name;
+    return "";
 }
+
+QString StatusName(Reading::Status status) { return QString::fromLatin1(StatusText(status)); }
 
 std::optional<Reading::Status> StatusNamed(const QString& name)
 {
@@ -41,7 +43,7 @@ QDateTime ReadingTimeNow()
                                           int(local.tm_gmtoff));
 }
 
-QString ReadingTimeText(const QDateTime& time)
+std::size_t PutReadingTime(const QDateTime& time, char* text)
 {
     // The fields by hand from the time's own offset, as Qt's ISO text
     // prints them ("Z" for UTC): a poll writes this at every reading, where
@@ -52,7 +54,6 @@ QString ReadingTimeText(const QDateTime& time)
     const std::time_t seconds = std::time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
     std::tm fields{};
     gmtime_r(&seconds, &fields);
-    char text[32];
     char* end = text;
     const auto put = [&end](int value, int digits, char after) {
         for (int k = digits - 1; k >= 0; --k, value /= 10)
@@ -73,13 +74,37 @@ QString ReadingTimeText(const QDateTime& time)
         put(minutes / 60, 2, ':');
         put(minutes % 60, 2, 0);
     }
-    return QString::fromLatin1(text, end - text);
+    return std::size_t(end - text);
+}
+
+QString ReadingTimeText(const QDateTime& time)
+{
+    char text[kReadingTimeSize];
+    return QString::fromLatin1(text, qsizetype(PutReadingTime(time, text)));
+}
+
+std::size_t PutCsvRow(const Reading& reading, char* row)
+{
+    char* end = row + PutReadingTime(reading.time, row);
+    *end++ = ',';
+    if (reading.lux) {
+        char digits[5];
+        int n = 0;
+        for (unsigned value = *reading.lux; n == 0 || value > 0; value /= 10)
+            digits[n++] = char('0' + value % 10);
+        while (n > 0)
+            *end++ = digits[--n];
+    }
+    *end++ = ',';
+    for (const char* name = StatusText(reading.status); *name;)
+        *end++ = *name++;
+    return std::size_t(end - row);
 }
 
 QString CsvRow(const Reading& reading)
 {
-    const QString lux = reading.lux ? QString::number(*reading.lux) : QString();
-    return ReadingTimeText(reading.time) + u',' + lux + u',' + StatusName(reading.status);
+    char row[kCsvRowSize];
+    return QString::fromLatin1(row, qsizetype(PutCsvRow(reading, row)));
 }
 
 std::optional<Reading> ReadingFromCsvRow(QStringView row)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -19,12 +20,16 @@ struct Reading {
 
 // "good", "bad", "missed".
 QString StatusName(Reading::Status status);
+const char* StatusText(Reading::Status status);
 std::optional<Reading::Status> StatusNamed(const QString& name);
 
 // ISO 8601 local time to the millisecond with its UTC offset, so that a log
 // spanning a change of daylight saving time stays in order:
 // "2026-12-31T10:54:29.123+01:00" ("...Z" where local time is UTC).
 QString ReadingTimeText(const QDateTime& time);
+// The same text into `text`, which holds kReadingTimeSize characters; its length.
+inline constexpr std::size_t kReadingTimeSize = 32;
+std::size_t PutReadingTime(const QDateTime& time, char* text);
 
 // Now, as a reading's time: at the UTC offset in force here, from one look
 // at the clock and one local-time conversion.
@@ -34,5 +39,9 @@ QDateTime ReadingTimeNow();
 // with lux empty unless the reading is good.
 inline constexpr char kCsvHeader[] = "time,lux,status";
 QString CsvRow(const Reading& reading);
+// The same row into `row`, which holds kCsvRowSize characters; its length.
+// A poll writes one at every reading, without a string to make and free.
+inline constexpr std::size_t kCsvRowSize = kReadingTimeSize + 16;
+std::size_t PutCsvRow(const Reading& reading, char* row);
 // The reading of one such row, or nothing when the row is not one.
 std::optional<Reading> ReadingFromCsvRow(QStringView row);

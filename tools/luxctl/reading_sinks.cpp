@@ -34,7 +34,16 @@ public:
             WriteLine(file_, QString::fromLatin1(kCsvHeader));
     }
 
-    void take(const Reading& reading) override { WriteLine(file_, ReadingLine(format_, reading)); }
+    void take(const Reading& reading) override
+    {
+        if (format_ != Format::Csv)
+            return WriteLine(file_, ReadingLine(format_, reading));
+        char row[kCsvRowSize + 1];
+        std::size_t length = PutCsvRow(reading, row);
+        row[length++] = '\n';
+        std::fwrite(row, 1, length, file_);
+        std::fflush(file_);
+    }
 
 private:
     Format format_;

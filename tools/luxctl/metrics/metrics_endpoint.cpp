@@ -3,7 +3,9 @@
 #include "luxctl/metrics/guarded_tcp_server.h"
 #include "luxctl/metrics/poll_metrics.h"
 
+#include <QCoreApplication>
 #include <QHttpServer>
+#include <QLoggingCategory>
 #include <QHttpServerResponse>
 #include <QThread>
 
@@ -118,6 +120,13 @@ std::optional<MetricsSettings> ParseMetricsAddress(const QString& text, QString*
 std::unique_ptr<ReadingSink> ServeMetrics(const MetricsSettings& settings, std::function<PollFacts()> facts,
                                           QString* error)
 {
+    // The endpoint speaks plain HTTP, but Qt's HTTP server sets up TLS all
+    // the same, and that loads every TLS plug-in, OpenSSL and the system's
+    // certificates: some 10 ms of a poll's start. luxctl uses no Qt plug-in,
+    // so none is looked for, and Qt's word that it found no TLS is kept out of
+    // the journal.
+    QCoreApplication::setLibraryPaths({});
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.network.ssl.warning=false"));
     auto sink = std::make_unique<MetricsSink>(settings, std::move(facts));
     const QString why = sink->start();
     if (!why.isEmpty()) {
