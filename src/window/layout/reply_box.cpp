@@ -34,7 +34,7 @@ ReplyBox::ReplyBox(QWidget* parent) : QWidget(parent), view_(new ReadOnlyTextVie
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     if (QAccessible::isActive())
-        BecomeEditable(Qt::OtherFocusReason);
+        BecomeEditableForAScreenReader();
     else
         QAccessible::installActivationObserver(this);
 }
@@ -83,10 +83,6 @@ void ReplyBox::BecomeEditable(Qt::FocusReason reason)
     // The window's focus, also while the window is not the active one.
     if (window()->focusWidget() == view_)
         edit_->setFocus(reason);
-    // A press on the view keeps sending it the rest of the press: the view
-    // passes that on and goes once the buttons are up.
-    if (QGuiApplication::mouseButtons() == Qt::NoButton)
-        view_->deleteLater();
 }
 
 void ReplyBox::PassOn(QEvent* event)
@@ -94,22 +90,32 @@ void ReplyBox::PassOn(QEvent* event)
     const std::unique_ptr<QEvent> copy(event->clone());
     QCoreApplication::sendEvent(edit_->viewport(), copy.get());
     event->setAccepted(copy->isAccepted());
-    if (QGuiApplication::mouseButtons() == Qt::NoButton)
-        view_->deleteLater();
+}
+
+void ReplyBox::RetireViewOnceReleased()
+{
+    // A press on the view keeps sending it the rest of the press, which it
+    // passes on: it goes once the buttons are up.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    view_->removeEventFilter(this); // what it is sent as it goes is no longer the box's
+    view_->viewport()->removeEventFilter(this);
+    view_->deleteLater();
 }
 
 bool ReplyBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!view_ || (watched != view_ && watched != view_->viewport()))
-        return QWidget::eventFilter(watched, event);
+    // Only the view and its viewport are watched, until the view goes.
     if (event->type() == QEvent::FocusIn && !edit_) {
         BecomeEditable(static_cast<QFocusEvent*>(event)->reason());
+        RetireViewOnceReleased();
         return true;
     }
     if (watched == view_->viewport() && IsPointerEvent(event->type())) {
         if (!edit_)
             BecomeEditable(Qt::MouseFocusReason);
         PassOn(event);
+        RetireViewOnceReleased();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -126,7 +132,13 @@ void ReplyBox::resizeEvent(QResizeEvent* event)
 
 void ReplyBox::accessibilityActiveChanged(bool active)
 {
-    // A screen reader reads the plain text edit as it always could.
     if (active && !edit_)
-        BecomeEditable(Qt::OtherFocusReason);
+        BecomeEditableForAScreenReader();
+}
+
+void ReplyBox::BecomeEditableForAScreenReader()
+{
+    // A screen reader reads the plain text edit as it always could.
+    BecomeEditable(Qt::OtherFocusReason);
+    RetireViewOnceReleased();
 }

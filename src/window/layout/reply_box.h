@@ -35,9 +35,11 @@ protected:
 private:
     void accessibilityActiveChanged(bool active) override;
     void BecomeEditable(Qt::FocusReason reason);
-    // Events the view received for the edit after it became one: the rest
-    // of a press that began on the view.
+    void BecomeEditableForAScreenReader();
+    // The event that touched the view, and the rest of a press that began on
+    // it, sent on to the edit.
     void PassOn(QEvent* event);
+    void RetireViewOnceReleased();
 
     QPointer<ReadOnlyTextView> view_; // until the box has become editable
     QPlainTextEdit* edit_ = nullptr;

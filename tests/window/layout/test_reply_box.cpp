@@ -84,7 +84,7 @@ QStringList ContextMenuAt(QWidget* viewport, QPoint point)
     closer.start(kFrameMs);
     QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
     QCoreApplication::sendEvent(viewport, &event);
-    QTest::qWaitFor([&] { return !texts.isEmpty(); }, 1000);
+    static_cast<void>(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 1000)); // none opened: an empty list
     return texts;
 }
 
