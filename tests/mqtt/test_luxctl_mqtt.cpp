@@ -174,6 +174,11 @@ private slots:
         QVERIFY(poller.waitForFinished());
         QVERIFY(subscriber.waitForPayloads("plant/line4/status", 2));
         QCOMPARE(subscriber.payloadsOn("plant/line4/status").last(), "offline");
+        // The next program on the line takes over the lock the killed poller
+        // left (else it would stay, and a later luxctl given the dead
+        // poller's pid would be taken for its holder).
+        const Run next = Luxctl(On(sensor, {"read"}));
+        QVERIFY2(next.exitCode == 0, next.err.constData());
     }
 
     void readingsGoOverTlsToABrokerThatProvesWhoItIs()
