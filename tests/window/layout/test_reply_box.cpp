@@ -61,6 +61,21 @@ void SetUpAsTheWindowDid(QPlainTextEdit& edit, const QString& text)
     edit.setUndoRedoEnabled(false);
 }
 
+// The plain text edit the window had and a reply box, with the same text,
+// each shown in a window of its own (which then owns it).
+struct SideBySide {
+    InAWindow editWindow, boxWindow;
+    QPlainTextEdit& edit = *new QPlainTextEdit;
+    ReplyBox& box = *new ReplyBox;
+
+    bool Show(const QString& text)
+    {
+        SetUpAsTheWindowDid(edit, text);
+        box.setPlainText(text);
+        return editWindow.Show(edit) && boxWindow.Show(box);
+    }
+};
+
 QStringList ActionTexts(const QMenu& menu)
 {
     QStringList texts;
@@ -141,13 +156,9 @@ private slots:
         QFETCH(QPoint, from);
         QFETCH(QPoint, to);
 
-        InAWindow editWindow, boxWindow;
-        auto& edit = *new QPlainTextEdit;
-        SetUpAsTheWindowDid(edit, text);
-        auto& box = *new ReplyBox;
-        box.setPlainText(text);
-        QVERIFY(editWindow.Show(edit));
-        QVERIFY(boxWindow.Show(box));
+        SideBySide both;
+        QVERIFY(both.Show(text));
+        auto& [editWindow, boxWindow, edit, box] = both;
         QVERIFY(!box.edit());
         QScrollBar* boxBar = box.findChild<QAbstractScrollArea*>()->verticalScrollBar();
         if (scrolledToEnd) {
@@ -204,13 +215,9 @@ private slots:
     void theWheelScrollsItAsTheEdit()
     {
         const QString flood = Repeated(QStringLiteral(" 5A A5 FF 00"), 60);
-        InAWindow editWindow, boxWindow;
-        auto& edit = *new QPlainTextEdit;
-        SetUpAsTheWindowDid(edit, flood);
-        auto& box = *new ReplyBox;
-        box.setPlainText(flood);
-        QVERIFY(editWindow.Show(edit));
-        QVERIFY(boxWindow.Show(box));
+        SideBySide both;
+        QVERIFY(both.Show(flood));
+        auto& [editWindow, boxWindow, edit, box] = both;
 
         const QPoint at(100, 20);
         for (QWidget* viewport : {edit.viewport(), box.findChild<QAbstractScrollArea*>()->viewport()}) {
