@@ -86,8 +86,10 @@ struct Benchmark {
 
     // The runs at the fast period, by baud, for the latency and cost rows;
     // a run that failed is missing.
-    std::map<int, PollRun> peerFast;
-    std::map<int, PollRun> oursFast;
+    struct OursAndPeer {
+        PollRun ours, peer;
+    };
+    std::map<int, OursAndPeer> fast;
     // The window's size, which the empty window gets; from the start-up in-process.
     std::optional<std::pair<int, int>> windowSize;
     std::optional<XScreen> screen;
@@ -119,8 +121,7 @@ struct Benchmark {
         raw.Add(series + "/peer/interval_ms", peer.period.intervalsMs);
         raw.Add(series + "/ours/tick_interval_ms", ours.ticks.intervalsMs);
         if (periodMs == kFastPeriodMs) {
-            oursFast[baud] = ours;
-            peerFast[baud] = peer;
+            fast[baud] = {ours, peer};
         }
 
         const PeriodFigures& o = ours.period;
@@ -183,9 +184,9 @@ struct Benchmark {
         const LatencyRun ours = WindowLatency(workspace, programs, baud, presses);
         parts.Step("the line alone");
         const std::vector<double> line = LineRoundTrips(workspace, programs, baud, presses);
-        const auto peer = peerFast.find(baud);
+        const auto runs = fast.find(baud);
         const std::vector<double> peerMs =
-            peer == peerFast.end() ? std::vector<double>{} : MinusPeriod(peer->second.period.intervalsMs, kFastPeriodMs);
+            runs == fast.end() ? std::vector<double>{} : MinusPeriod(runs->second.peer.period.intervalsMs, kFastPeriodMs);
         if (baud == 0) {
             Latency("Latency as above; simulator, bare pty (1.75 ms end-of-frame silence) (ms)", ours, line, peerMs,
                     std::nullopt, "latency-baud0");
@@ -200,15 +201,15 @@ struct Benchmark {
     void CostWhilePolling()
     {
         for (const int baud : {0, kWireBaud})
-            if (!oursFast.contains(baud))
+            if (!fast.contains(baud))
                 throw std::runtime_error("its figures come from the polling " + PollingRun(baud, kFastPeriodMs)
                                          + ", which failed");
         table.Add(Section{"Cost while polling every 50 ms, offscreen, against mbpoll (no window)"});
         for (const int baud : {0, kWireBaud})
-            table.Add(Row{"CPU per poll, " + LineName(baud) + " (ms)", oursFast[baud].cpuPerPollMs,
-                          peerFast[baud].cpuPerPollMs, {}, {}, 3});
-        table.Add(Row{"resident memory at the end, bare pty (MB)", oursFast[0].rssKb / kKbPerMb,
-                      peerFast[0].rssKb / kKbPerMb, {}, {}, 1});
+            table.Add(Row{"CPU per poll, " + LineName(baud) + " (ms)", fast.at(baud).ours.cpuPerPollMs,
+                          fast.at(baud).peer.cpuPerPollMs, {}, {}, 3});
+        table.Add(Row{"resident memory at the end, bare pty (MB)", fast.at(0).ours.rssKb / kKbPerMb,
+                      fast.at(0).peer.rssKb / kKbPerMb, {}, {}, 1});
     }
 
     void Memory()

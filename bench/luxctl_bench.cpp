@@ -188,11 +188,6 @@ void AddPollRows(Table& table, const std::string& title, const PollRun& ours, co
             Row{"CPU per poll, a bare exchange (ms)", bare->cpuPerPollMs, peer.cpuPerPollMs, "", std::nullopt, 3});
 }
 
-// luxctl poll --metrics on a bare line: the CPU per poll while Prometheus'
-// pace of one scrape a second is kept on one connection, beside the same
-// poll without the endpoint, in turns (the lowest of each kind, the machine's
-// noise being what differs); then the ticks' jitter while one client asks
-// for /metrics as fast as it is answered, a new connection each time.
 // The CPU of Qt's HTTP server alone (the floor of a scrape) run for
 // `seconds`, in ms, and the scrapes it answered, with a client every `pause`
 // or none.
@@ -214,6 +209,12 @@ std::pair<double, int> HttpServerFloor(const Workspace& workspace, int seconds,
     return {double(exit.cpuNs) / 1e6, scrapes};
 }
 
+// luxctl poll --metrics on a bare line: the CPU per poll while Prometheus'
+// pace of one scrape a second is kept on one connection, beside the same
+// poll without the endpoint, in turns (the lowest of each kind, the machine's
+// noise being what differs); then the ticks' jitter while one client asks
+// for /metrics as fast as it is answered, a new connection each time; and
+// one scrape's CPU beside Qt's HTTP server alone.
 void AddMetricsRows(Table& table, const Workspace& workspace, int seconds, int hammerSeconds)
 {
     constexpr int kTurns = 3;

@@ -42,11 +42,6 @@ void Table::Print(std::ostream& out) const
     }
 }
 
-void Table::Add(const Failure& failure)
-{
-    Add(Section{failure.part + ": FAILED at " + failure.step + ": " + failure.why});
-}
-
 void Parts::Step(const std::string& step)
 {
     step_ = step;
@@ -61,7 +56,8 @@ void Parts::Run(const std::string& part, const std::function<void()>& body)
     } catch (const std::exception& error) {
         failed_ = true;
         std::cerr << program_ << ": " << part << " failed at " << step_ << ": " << error.what() << std::endl;
-        table_.Add(Failure{part, step_, error.what()});
+        // A line of its own where the part's rows would be.
+        table_.Add(Section{part + ": FAILED at " + step_ + ": " + error.what()});
     }
 }
 

@@ -27,18 +27,10 @@ struct Section {
     std::string title;
 };
 
-// A part of the run that failed: a line of its own where its rows would be.
-struct Failure {
-    std::string part;
-    std::string step; // the last step it was at
-    std::string why;
-};
-
 class Table {
 public:
     void Add(Row row) { lines_.emplace_back(std::move(row)); }
     void Add(Section section) { lines_.emplace_back(Row{section.title, 0, {}, {}, {}, -1}); }
-    void Add(const Failure& failure);
     void Print(std::ostream& out) const;
 
 private:

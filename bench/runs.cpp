@@ -240,8 +240,8 @@ PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int
                    MeasurePeriod(ticks, Ms(periodMs), start, stop)};
     const double polls = report->One("polls");
     result.cpuPerPollMs = polls > 0 ? report->One("cpu_ns") / 1e6 / polls : 0;
-    for (const double ns : report->Series("x_server_cpu_ns"))
-        result.xServerCpuPerPollMs = polls > 0 ? ns / 1e6 / polls : 0;
+    if (const std::vector<double> ns = report->Series("x_server_cpu_ns"); !ns.empty() && polls > 0)
+        result.xServerCpuPerPollMs = ns.front() / 1e6 / polls;
     result.rssKb = report->One("rss_kb_end");
     return result;
 }

@@ -25,8 +25,6 @@ class GuardedTcpServer : public QTcpServer {
 public:
     explicit GuardedTcpServer(const ConnectionLimits& limits, QObject* parent = nullptr);
 
-    int openConnections() const { return open_; }
-
 protected:
     void incomingConnection(qintptr handle) override;
 
