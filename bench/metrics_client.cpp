@@ -1,7 +1,7 @@
 #include "metrics_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "loopback.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,20 +13,6 @@ namespace bench {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A connection to 127.0.0.1:port, or -1.
-int Connect(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return fd;
-    ::close(fd);
-    return -1;
-}
 
 // One GET /metrics on the connection; true when its whole body came.
 bool GetMetrics(int fd)
@@ -67,7 +53,7 @@ void MetricsClient::run(int port, std::chrono::milliseconds pause, Connection co
     int fd = -1;
     while (!stop_) {
         if (fd < 0)
-            fd = Connect(port);
+            fd = ConnectToLoopback(quint16(port));
         const bool answered = fd >= 0 && GetMetrics(fd);
         answered_ += answered;
         if (!answered || connection == Connection::PerRequest) {

@@ -29,11 +29,20 @@ quint16 FreeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
-bool AcceptsOnLoopback(quint16 port)
+int ConnectToLoopback(quint16 port)
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in address = Loopback(port);
-    const bool accepted = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return socket;
     ::close(socket);
-    return accepted;
+    return -1;
+}
+
+bool AcceptsOnLoopback(quint16 port)
+{
+    const int socket = ConnectToLoopback(port);
+    if (socket >= 0)
+        ::close(socket);
+    return socket >= 0;
 }
