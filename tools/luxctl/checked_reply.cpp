@@ -30,6 +30,9 @@ QString ExceptionAdvice(std::uint8_t code)
     return QStringLiteral("the code is none that Modbus names; check the request and the sensor's manual");
 }
 
+// The station a request is for, as the failures name it.
+int StationOf(std::span<const std::uint8_t> request) { return request.empty() ? 0 : request[0]; }
+
 } // namespace
 
 Outcome Ask(Line& line, std::span<const std::uint8_t> request, Line::Clock::time_point deadline)
@@ -47,7 +50,7 @@ Outcome Ask(Line& line, std::span<const std::uint8_t> request, std::chrono::mill
 Failure OutcomeFailure(std::span<const std::uint8_t> request, const Outcome& outcome, std::chrono::milliseconds timeout)
 {
     const std::vector<std::uint8_t>& bytes = outcome.reply.bytes;
-    const int station = request.empty() ? 0 : request[0];
+    const int station = StationOf(request);
     if (outcome.timedOut()) {
         if (bytes.empty())
             return {kTimeout, QStringLiteral("no reply from station %1 within %2 ms; check the station, the baud rate "
@@ -79,7 +82,7 @@ Failure LateBytesFailure(std::span<const std::uint8_t> request, std::span<const 
 {
     return {kBadReply, QStringLiteral("the reply from station %1 was followed by %2 more byte%3 (%4); check for noise "
                                       "or a second sensor at that address.")
-                           .arg(request.empty() ? 0 : request[0])
+                           .arg(StationOf(request))
                            .arg(late.size())
                            .arg(late.size() == 1 ? "" : "s", HexText(late))};
 }

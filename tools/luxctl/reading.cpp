@@ -13,9 +13,7 @@ constexpr std::array<std::pair<Reading::Status, const char*>, 3> kStatusNames{{
     {Reading::Status::Missed, "missed"},
 }};
 
-} // namespace
-
-const char* StatusText(Reading::Status status)
+const char* StatusLatin1(Reading::Status status)
 {
     for (const auto& [each, name] : kStatusNames)
         if (each == status)
@@ -23,7 +21,9 @@ const char* StatusText(Reading::Status status)
     return "";
 }
 
-QString StatusName(Reading::Status status) { return QString::fromLatin1(StatusText(status)); }
+} // namespace
+
+QString StatusName(Reading::Status status) { return QString::fromLatin1(StatusLatin1(status)); }
 
 std::optional<Reading::Status> StatusNamed(const QString& name)
 {
@@ -96,7 +96,7 @@ std::size_t PutCsvRow(const Reading& reading, char* row)
             *end++ = digits[--n];
     }
     *end++ = ',';
-    for (const char* name = StatusText(reading.status); *name;)
+    for (const char* name = StatusLatin1(reading.status); *name;)
         *end++ = *name++;
     return std::size_t(end - row);
 }

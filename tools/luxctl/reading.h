@@ -20,7 +20,6 @@ struct Reading {
 
 // "good", "bad", "missed".
 QString StatusName(Reading::Status status);
-const char* StatusText(Reading::Status status);
 std::optional<Reading::Status> StatusNamed(const QString& name);
 
 // ISO 8601 local time to the millisecond with its UTC offset, so that a log
