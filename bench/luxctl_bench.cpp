@@ -1,10 +1,10 @@
 // luxctl beside the peer mbpoll: polling at 50 ms, bare and at 9600 baud, over
 // tcp:// through ser2net and over modbus-tcp:// (the period, its jitter and its
 // losses as the simulator heard the requests, and the CPU per poll, with the
-// floor of a bare exchange beside it), and one read as a whole process, launch
-// to exit, with the floors of a bare read in C and as a Qt program; then poll
-// --metrics, its CPU per poll scraped every second beside without it, and its
-// jitter while hammered.
+// floors of a bare exchange beside it: in C, and on the pseudo-terminal also as
+// a Qt program), and one read as a whole process, launch to exit, with the
+// floors of a bare read in C and as a Qt program; then poll --metrics, its CPU
+// per poll scraped every second beside without it, and its jitter while hammered.
 //   luxctl_bench [--quick]
 // --quick makes every run short, for a smoke test; the figures then mean little.
 // A part that fails is named in the table with the step it was at, and the
@@ -92,16 +92,21 @@ PollRun PollBare(const Workspace& workspace, const std::string& wire, int port, 
 struct PtyRuns {
     PollRun luxctl;
     PollRun bare;
+    PollRun bareQt;
 };
 
-// luxctl, then the floor, on one luxsim at `baud` (0: bare).
+// luxctl, then the floors in C and as a Qt program, on one luxsim at `baud` (0: bare).
 PtyRuns PollOnPty(const Workspace& workspace, int baud, int seconds)
 {
     const std::string log = workspace.File("luxctl-poll-" + std::to_string(baud) + ".log");
     const Simulator sensor(workspace, kPrograms, {}, baud, log);
+    const auto bare = [&](const char* program) {
+        return PollToEnd(workspace, {program, "serial", sensor.SerialPath(), std::to_string(seconds)}, log);
+    };
     PtyRuns runs;
     runs.luxctl = PollWithLuxctl(workspace, sensor.SerialPath(), log, seconds);
-    runs.bare = PollToEnd(workspace, {BARE_EXCHANGE_PROGRAM, "serial", sensor.SerialPath(), std::to_string(seconds)}, log);
+    runs.bare = bare(BARE_EXCHANGE_PROGRAM);
+    runs.bareQt = bare(BARE_QT_EXCHANGE_PROGRAM);
     return runs;
 }
 
@@ -171,9 +176,12 @@ std::vector<double> MedianWholeProcessMs(const Workspace& workspace,
     return medians;
 }
 
-// With `bare`, a last row: the CPU per poll of the floor on the same line.
+// A floor's name in the table, and its run on the same line as ours.
+using Floors = std::vector<std::pair<std::string, const PollRun*>>;
+
+// The rows of a poll beside the peer's, then the CPU per poll of each floor.
 void AddPollRows(Table& table, const std::string& title, const PollRun& ours, const PollRun& peer,
-                 const PollRun* bare = nullptr)
+                 const Floors& floors)
 {
     const double lowest = kPeriodMs * 0.998, highest = kPeriodMs * 1.002;
     table.Add(Section{title});
@@ -183,9 +191,8 @@ void AddPollRows(Table& table, const std::string& title, const PollRun& ours, co
     table.Add(Row{"lost", double(ours.period.lost()), double(peer.period.lost()), "", std::nullopt, 0});
     table.Add(Row{"CPU per poll (ms)", ours.cpuPerPollMs, peer.cpuPerPollMs, "<= the peer's",
                   ours.cpuPerPollMs <= peer.cpuPerPollMs, 3});
-    if (bare)
-        table.Add(
-            Row{"CPU per poll, a bare exchange (ms)", bare->cpuPerPollMs, peer.cpuPerPollMs, "", std::nullopt, 3});
+    for (const auto& [name, floor] : floors)
+        table.Add(Row{"CPU per poll, " + name + " (ms)", floor->cpuPerPollMs, peer.cpuPerPollMs, "", std::nullopt, 3});
 }
 
 // The CPU of Qt's HTTP server alone (the floor of a scrape) run for
@@ -298,7 +305,8 @@ int main(int argc, char** argv)
                 const PtyRuns ours = PollOnPty(workspace, baud, sizes.pollSeconds);
                 parts.Step("mbpoll polling, " + line);
                 const PollRun peer = PollWithMbpoll(workspace, kPrograms, baud, kPeriodMs, sizes.pollSeconds);
-                AddPollRows(table, "luxctl poll every 50 ms beside mbpoll -l 50, " + line, ours.luxctl, peer, &ours.bare);
+                AddPollRows(table, "luxctl poll every 50 ms beside mbpoll -l 50, " + line, ours.luxctl, peer,
+                            {{"a bare exchange", &ours.bare}, {"the same as a Qt program", &ours.bareQt}});
             });
         }
 
@@ -307,9 +315,9 @@ int main(int argc, char** argv)
             const NetworkRuns throughSer2net = PollThroughSer2net(workspace, parts, sizes.pollSeconds);
             const NetworkRuns modbusTcp = PollOverModbusTcp(workspace, parts, sizes.pollSeconds);
             AddPollRows(table, "luxctl poll every 50 ms over tcp:// through ser2net to luxsim bare, beside mbpoll -m tcp",
-                        throughSer2net.luxctl, modbusTcp.mbpoll, &throughSer2net.bare);
+                        throughSer2net.luxctl, modbusTcp.mbpoll, {{"a bare exchange", &throughSer2net.bare}});
             AddPollRows(table, "luxctl poll every 50 ms over modbus-tcp:// to luxsim, beside mbpoll -m tcp -l 50",
-                        modbusTcp.luxctl, modbusTcp.mbpoll, &modbusTcp.bare);
+                        modbusTcp.luxctl, modbusTcp.mbpoll, {{"a bare exchange", &modbusTcp.bare}});
         });
 
         parts.Run("one read as a whole process", [&] {
