@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -320,8 +321,8 @@ int main(int argc, char** argv)
         return 1;
     }
     floor.show();
-    // The first frame painted before the measuring starts, as the window's driver waits for its window.
-    RunFor(500);
+    if (!QTest::qWaitForWindowExposed(&floor))
+        return 1;
     const QString mode = arguments[0];
     const int number = arguments[2].toInt();
     if (mode == "poll" && arguments.size() == 4)
