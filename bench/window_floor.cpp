@@ -43,7 +43,7 @@ constexpr QRect kRequestCount{581, 88, 34, 17};
 constexpr QRect kReplyCount{513, 88, 34, 17};
 constexpr QRect kReplyLine{73, 556, 138, 20}; // the reply box's first line, as the window repaints it
 constexpr QRect kValue{128, 136, 193, 52};    // the value box with its frame
-constexpr QRect kButton{288, 420, 112, 40};   // 单次
+constexpr QRect kButton{288, 420, 112, 40};   // 单次, away from what a poll repaints
 
 const QByteArray kRequest = QByteArray::fromHex("010300000001840A");
 constexpr int kReplyLength = 7;
@@ -122,7 +122,7 @@ public:
         : small_(Font(QStringLiteral("Noto Sans Mono CJK SC"), 9), QStringLiteral("0123456789ABCDEF ")),
           large_(Font(QStringLiteral("Noto Serif CJK SC"), 36), QStringLiteral("0123456789.-"))
     {
-        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_OpaquePaintEvent); // it fills what it paints: no background filled first
         resize(kWindowSize);
         button_.setGeometry(kButton);
         connect(&button_, &QPushButton::clicked, this, &Floor::Request);
@@ -167,7 +167,7 @@ public:
         ++requests_;
         replyText_.clear();
         heard_.clear();
-        yellow_ = true;
+        requestOut_ = true;
         update(kIndicator);
         update(kRequestCount);
         update(kReplyLine);
@@ -181,7 +181,7 @@ protected:
         if (event->rect() == rect()) // the first frame: the window at rest
             painter.fillRect(rect(), kBackground);
         if (region.intersects(kIndicator))
-            painter.drawImage(kIndicator.topLeft(), yellow_ ? yellow : green);
+            painter.drawImage(kIndicator.topLeft(), requestOut_ ? yellow_ : green_);
         if (region.intersects(kRequestCount))
             Count(painter, kRequestCount, requests_);
         if (region.intersects(kReplyCount))
@@ -220,21 +220,21 @@ private:
         value_ = QString::number((quint8(heard_[3]) << 8) | quint8(heard_[4]));
         valueSetAt = MonotonicNs();
         heard_.clear();
-        yellow_ = false;
+        requestOut_ = false;
         update(kIndicator);
         update(kReplyCount);
         update(kReplyLine);
         update(kValue);
     }
 
-    const QImage yellow = Dot(Qt::yellow);
-    const QImage green = Dot(Qt::green);
+    const QImage yellow_ = Dot(Qt::yellow);
+    const QImage green_ = Dot(Qt::green);
     Glyphs small_, large_;
     QPushButton button_{QStringLiteral("单次"), this};
     QSerialPort port_;
     QByteArray heard_;
     long requests_ = 0, replies_ = 0;
-    bool yellow_ = false;
+    bool requestOut_ = false; // the indicator yellow
     QString replyText_, value_;
     QEventLoop* waiting_ = nullptr;
 };
