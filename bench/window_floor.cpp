@@ -12,8 +12,7 @@
 //   bench_window_floor poll DEVICE PERIOD_MS SECONDS
 //   bench_window_floor latency DEVICE COUNT
 #include "offscreen.h"
-#include "process_facts.h"
-#include "runs.h"
+#include "polling_report.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -34,6 +33,8 @@
 namespace {
 
 using bench::MonotonicNs;
+using bench::Print;
+using bench::RunFor;
 
 // The window's size and the places of what it repaints per poll, in the
 // window's pixels (its paint events' rectangles, mapped to the window).
@@ -49,12 +50,6 @@ const QByteArray kRequest = QByteArray::fromHex("010300000001840A");
 constexpr int kReplyLength = 7;
 
 const QColor kBackground{0xf0, 0xf0, 0xf0};
-
-template <typename T>
-void Print(const char* name, T value)
-{
-    std::cout << name << ' ' << value << '\n';
-}
 
 // The glyphs of a font drawn once into pictures; a text is then drawn by
 // copying them side by side, with no layout or shaping.
@@ -239,14 +234,6 @@ private:
     QEventLoop* waiting_ = nullptr;
 };
 
-// Runs the event loop for that long, blocked in the dispatcher in between.
-void RunFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void Poll(Floor& floor, int periodMs, int seconds)
 {
     std::vector<std::int64_t> ticks;
@@ -257,47 +244,27 @@ void Poll(Floor& floor, int periodMs, int seconds)
         ticks.push_back(MonotonicNs());
         floor.Request();
     });
-    const std::string xServer = qEnvironmentVariable(bench::kXServerPid.c_str()).toStdString();
-    const std::int64_t xServerBefore = xServer.empty() ? 0 : bench::ProcessCpuNs(xServer);
-    const std::int64_t cpuBefore = bench::ProcessCpuNs();
-    const std::int64_t start = MonotonicNs();
-    timer.start();
-    RunFor(seconds * 1000 + periodMs / 2); // half a period past a tick, as the window's run
-    timer.stop();
-    const std::int64_t stop = MonotonicNs();
-    Print("cpu_ns", bench::ProcessCpuNs() - cpuBefore);
-    if (!xServer.empty())
-        Print("x_server_cpu_ns", bench::ProcessCpuNs(xServer) - xServerBefore);
-    Print("start_ns", start);
-    Print("stop_ns", stop);
-    Print("polls", floor.Requests());
-    for (const std::int64_t tick : ticks)
-        Print("tick_ns", tick);
-    Print("rss_kb_end", bench::StatusKb("self", "VmRSS"));
+    bench::PollAndReport(
+        periodMs, seconds, [&] { timer.start(); },
+        [&] {
+            timer.stop();
+            return floor.Requests();
+        },
+        ticks);
 }
 
-// Presses 单次 count times, each after a quiet 10 ms with the value blanked,
-// as the window's driver does.
 void Latency(Floor& floor, int count)
 {
-    constexpr int kQuietMs = 10;
-    constexpr int kGiveUpMs = 1000;
-    int lost = 0;
-    for (int i = 0; i < count; ++i) {
-        floor.BlankValue();
-        RunFor(kQuietMs);
-        floor.valueSetAt.reset();
-        floor.valuePaintedAt.reset();
-        const std::int64_t pressed = MonotonicNs();
-        floor.Button().click();
-        if (!floor.WaitValuePainted(kGiveUpMs)) {
-            ++lost;
-            continue;
-        }
-        Print("handled_ns", *floor.valueSetAt - pressed);
-        Print("painted_ns", *floor.valuePaintedAt - pressed);
-    }
-    Print("lost", lost);
+    bench::PressAndReport(
+        count, [&] { floor.BlankValue(); },
+        [&](int giveUpMs) -> std::optional<bench::ValueShown> {
+            floor.valueSetAt.reset();
+            floor.valuePaintedAt.reset();
+            floor.Button().click();
+            if (!floor.WaitValuePainted(giveUpMs))
+                return std::nullopt;
+            return bench::ValueShown{*floor.valueSetAt, *floor.valuePaintedAt};
+        });
 }
 
 int Usage()
