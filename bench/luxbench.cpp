@@ -328,13 +328,21 @@ struct Benchmark {
         return PollWithWindow(workspace, programs, 0, kFastPeriodMs, scale.streamSeconds, environment, shown);
     }
 
+    // The window polling under Xvfb; its rows come with the floor's and the terminals'.
+    void WindowUnderX()
+    {
+        Screen();
+        parts.Step("the window polling under Xvfb, " + StreamSeconds());
+        windowUnderX = PollUnderX(ShownBy::TheWindow);
+    }
+
     void CostPerReply()
     {
+        if (!windowUnderX)
+            throw std::runtime_error("it stands beside the window's run under Xvfb, which failed");
         const std::string each = StreamSeconds();
         XScreen& x = Screen();
-        parts.Step("the window polling under Xvfb, " + each);
-        const PollRun window = PollUnderX(ShownBy::TheWindow);
-        windowUnderX = window;
+        const PollRun& window = *windowUnderX;
         std::map<std::string, double> terminals;
         std::map<std::string, double> xServer; // its CPU while each terminal showed the replies
         std::map<std::string, int> unread;
@@ -363,8 +371,8 @@ struct Benchmark {
             table.Add(Row{"bytes " + name + " left unread", double(bytes), {}, "0", bytes == 0, 0});
     }
 
-    // The least Qt program putting the same pixels on the same screen, right
-    // after the window's run: what of the window's cost is Qt's own.
+    // The least Qt program putting the same pixels on the same screen, run
+    // right after the window: what of the window's cost is Qt's own.
     void CostPerReplyFloor()
     {
         if (!windowUnderX)
@@ -437,8 +445,9 @@ int main(int argc, char** argv)
             parts.Run("start-up in-process", [&] { bench.StartUp(); });
             parts.Run("start-up under Xvfb", [&] { bench.StartUpUnderX(); });
         }
-        parts.Run("cost per reply under Xvfb", [&] { bench.CostPerReply(); });
+        parts.Run("the window polling under Xvfb", [&] { bench.WindowUnderX(); });
         parts.Run("cost per reply under Xvfb, the least Qt program", [&] { bench.CostPerReplyFloor(); });
+        parts.Run("cost per reply under Xvfb", [&] { bench.CostPerReply(); });
         bench.screen.reset();
 
         std::cout << "\nMachine: " << sysconf(_SC_NPROCESSORS_ONLN) << " cores; load average " << loadBefore
