@@ -167,9 +167,9 @@ struct Benchmark {
         const double ownShare = p99 - Percentile(lineMs, 0.99);
         table.Add(Row{"the window's own share (p99 - line alone)", ownShare, {}, "<= 0.25", ownShare <= 0.25, 3});
         const double floorP99 = Percentile(floor.paintedMs, 0.99);
+        const double floorShare = floorP99 - Percentile(lineMs, 0.99);
         table.Add(Row{"p99, least Qt program (same pixels)", p99, floorP99, {}, {}, 3});
-        table.Add(Row{"own share, least Qt program (same pixels)", ownShare, floorP99 - Percentile(lineMs, 0.99), {}, {},
-                      3});
+        table.Add(Row{"own share, least Qt program (same pixels)", ownShare, floorShare, {}, {}, 3});
         table.Add(Row{"presses without a reply", double(ours.lost), {}, "0", ours.lost == 0, 0});
         table.Add(Row{"presses without a reply, least Qt program", double(floor.lost), {}, {}, {}, 0});
     }
@@ -456,8 +456,8 @@ int main(int argc, char** argv)
                   << "Peers: mbpoll (libmodbus) for polling and latency (its poll spacing minus its period);"
                      " the serial terminals CuteCom and GtkTerm, a plain Qt window with the same controls and an"
                      " empty one for start-up and the cost per reply under Xvfb; the window's texts alone for"
-                     " start-up; the least Qt program showing the same pixels over the same line for the latency and the cost"
-                     " per reply.\n\n";
+                     " start-up; the least Qt program showing the same pixels over the same line for the latency"
+                     " and the cost per reply.\n\n";
         bench.table.Print(std::cout);
         std::cout << "\nRaw samples: " << std::filesystem::absolute(rawName).string() << '\n';
         if (parts.AnyFailed()) {

@@ -211,7 +211,8 @@ private:
         if (heard_.size() < kReplyLength)
             return;
         ++replies_;
-        replyText_ = u' ' + QString::fromLatin1(heard_.left(kReplyLength).toHex(' ').toUpper()); // as the window writes it
+        // " 01 03 …", as the window writes it
+        replyText_ = u' ' + QString::fromLatin1(heard_.left(kReplyLength).toHex(' ').toUpper());
         value_ = QString::number((quint8(heard_[3]) << 8) | quint8(heard_[4]));
         valueSetAt = MonotonicNs();
         heard_.clear();
