@@ -1,8 +1,9 @@
 // The benchmark: the window polling, answering and starting up, side by side
 // with its peers in the same run, printed as one table. Usage:
-//   luxbench [--quick] [--start-up-and-cost] [--raw FILE]
+//   luxbench [--quick] [--start-up-and-cost | --latency-and-cost] [--raw FILE]
 // --quick makes every run short, for a smoke test; the figures then mean little.
 // --start-up-and-cost leaves out polling, latency and memory (a few minutes).
+// --latency-and-cost runs only the latencies and the cost per reply under Xvfb.
 // Every sample goes to the raw file (by default luxbench-raw-<time>.txt here).
 // A part that fails is named in the table with the step it was at, and the
 // run goes on; the exit status is 1 when any part failed, 2 for bad usage.
@@ -93,6 +94,8 @@ struct Benchmark {
     // The window's size, which the empty window gets; from the start-up in-process.
     std::optional<std::pair<int, int>> windowSize;
     std::optional<XScreen> screen;
+    // The window's run under Xvfb, which the floor's stands beside.
+    std::optional<PollRun> windowUnderX;
 
     XScreen& Screen()
     {
@@ -139,12 +142,15 @@ struct Benchmark {
     }
 
     // The goal, when there is one: the painted p99 at most limitMs. With no
-    // peerMs (its run failed) the peer's column stays empty.
-    void Latency(const std::string& title, const LatencyRun& ours, const std::vector<double>& lineMs,
-                 const std::vector<double>& peerMs, std::optional<double> limitMs, const std::string& series)
+    // peerMs (its run failed) the peer's column stays empty. The floor is the
+    // same presses shown by the least Qt program, beside the window's.
+    void Latency(const std::string& title, const LatencyRun& ours, const LatencyRun& floor,
+                 const std::vector<double>& lineMs, const std::vector<double>& peerMs, std::optional<double> limitMs,
+                 const std::string& series)
     {
         raw.Add(series + "/ours/handled_ms", ours.handledMs);
         raw.Add(series + "/ours/painted_ms", ours.paintedMs);
+        raw.Add(series + "/floor/painted_ms", floor.paintedMs);
         raw.Add(series + "/line_alone_ms", lineMs);
         raw.Add(series + "/peer/transaction_ms", peerMs);
         const auto peer = [&](double p) { return peerMs.empty() ? std::nullopt : std::optional(Percentile(peerMs, p)); };
@@ -160,19 +166,26 @@ struct Benchmark {
         table.Add(Row{"p99, the line alone (no window)", Percentile(lineMs, 0.99), {}, {}, {}, 3});
         const double ownShare = p99 - Percentile(lineMs, 0.99);
         table.Add(Row{"the window's own share (p99 - line alone)", ownShare, {}, "<= 0.25", ownShare <= 0.25, 3});
+        const double floorP99 = Percentile(floor.paintedMs, 0.99);
+        const double floorShare = floorP99 - Percentile(lineMs, 0.99);
+        table.Add(Row{"p99, least Qt program (same pixels)", p99, floorP99, {}, {}, 3});
+        table.Add(Row{"own share, least Qt program (same pixels)", ownShare, floorShare, {}, {}, 3});
         table.Add(Row{"presses without a reply", double(ours.lost), {}, "0", ours.lost == 0, 0});
+        table.Add(Row{"presses without a reply, least Qt program", double(floor.lost), {}, {}, {}, 0});
     }
 
     void LatencyInstant()
     {
         parts.Step("the window's presses");
         const LatencyRun instant = WindowLatency(workspace, programs, kInstantReply, scale.presses);
+        parts.Step("the least Qt program's presses");
+        const LatencyRun floor = WindowLatency(workspace, programs, kInstantReply, scale.presses, ShownBy::TheFloor);
         parts.Step("the line alone");
         const std::vector<double> instantLine = LineRoundTrips(workspace, programs, kInstantReply, scale.presses);
         parts.Step("mbpoll polling the instant responder");
         const PollRun peerInstant =
             PollResponderWithMbpoll(workspace, programs, kFastPeriodMs, scale.responderSeconds);
-        Latency("Latency, press of 单次 to the value painted; instant reply (ms)", instant, instantLine,
+        Latency("Latency, press of 单次 to the value painted; instant reply (ms)", instant, floor, instantLine,
                 MinusPeriod(peerInstant.period.intervalsMs, kFastPeriodMs), 1.0, "latency-instant");
     }
 
@@ -182,19 +195,21 @@ struct Benchmark {
         const int presses = baud == 0 ? scale.presses : scale.pressesOnTheWire;
         parts.Step("the window's presses");
         const LatencyRun ours = WindowLatency(workspace, programs, baud, presses);
+        parts.Step("the least Qt program's presses");
+        const LatencyRun floor = WindowLatency(workspace, programs, baud, presses, ShownBy::TheFloor);
         parts.Step("the line alone");
         const std::vector<double> line = LineRoundTrips(workspace, programs, baud, presses);
         const auto runs = fast.find(baud);
         const std::vector<double> peerMs =
             runs == fast.end() ? std::vector<double>{} : MinusPeriod(runs->second.peer.period.intervalsMs, kFastPeriodMs);
         if (baud == 0) {
-            Latency("Latency as above; simulator, bare pty (1.75 ms end-of-frame silence) (ms)", ours, line, peerMs,
-                    std::nullopt, "latency-baud0");
+            Latency("Latency as above; simulator, bare pty (1.75 ms end-of-frame silence) (ms)", ours, floor, line,
+                    peerMs, std::nullopt, "latency-baud0");
             return;
         }
-        const double floor = WireFloorMs(baud);
-        Latency("Latency as above; simulator, " + LineName(baud) + ", wire floor " + Fixed(floor, 2) + " (ms)", ours,
-                line, peerMs, floor + 1, "latency-baud" + std::to_string(baud));
+        const double wire = WireFloorMs(baud);
+        Latency("Latency as above; simulator, " + LineName(baud) + ", wire floor " + Fixed(wire, 2) + " (ms)", ours,
+                floor, line, peerMs, wire + 1, "latency-baud" + std::to_string(baud));
     }
 
     // From the polling runs every 50 ms.
@@ -302,14 +317,32 @@ struct Benchmark {
                 table.Add(Row{"against " + name, resident(kTheWindow), resident(name), {}, {}, 1});
     }
 
-    void CostPerReply()
+    std::string StreamSeconds() const { return std::to_string(scale.streamSeconds) + " s"; }
+
+    // The window or its floor polling the bare simulator under Xvfb.
+    PollRun PollUnderX(ShownBy shown)
     {
-        const std::string each = std::to_string(scale.streamSeconds) + " s";
         XScreen& x = Screen();
-        parts.Step("the window polling under Xvfb, " + each);
         std::vector<std::string> environment = XEnvironment(workspace, x);
         environment.push_back(kXServerPid + "=" + std::to_string(x.ServerPid()));
-        const PollRun window = PollWithWindow(workspace, programs, 0, kFastPeriodMs, scale.streamSeconds, environment);
+        return PollWithWindow(workspace, programs, 0, kFastPeriodMs, scale.streamSeconds, environment, shown);
+    }
+
+    // The window polling under Xvfb; its rows come with the floor's and the terminals'.
+    void WindowUnderX()
+    {
+        Screen();
+        parts.Step("the window polling under Xvfb, " + StreamSeconds());
+        windowUnderX = PollUnderX(ShownBy::TheWindow);
+    }
+
+    void CostPerReply()
+    {
+        if (!windowUnderX)
+            throw std::runtime_error("it stands beside the window's run under Xvfb, which failed");
+        const std::string each = StreamSeconds();
+        XScreen& x = Screen();
+        const PollRun& window = *windowUnderX;
         std::map<std::string, double> terminals;
         std::map<std::string, double> xServer; // its CPU while each terminal showed the replies
         std::map<std::string, int> unread;
@@ -337,6 +370,21 @@ struct Benchmark {
         for (const auto& [name, bytes] : unread)
             table.Add(Row{"bytes " + name + " left unread", double(bytes), {}, "0", bytes == 0, 0});
     }
+
+    // The least Qt program putting the same pixels on the same screen, run
+    // right after the window: what of the window's cost is Qt's own.
+    void CostPerReplyFloor()
+    {
+        if (!windowUnderX)
+            throw std::runtime_error("it stands beside the window's run under Xvfb, which failed");
+        parts.Step("the least Qt program polling under Xvfb, " + StreamSeconds());
+        const PollRun floor = PollUnderX(ShownBy::TheFloor);
+        table.Add(Section{"Cost per reply under Xvfb, against the same pixels from the least Qt program (ms)"});
+        table.Add(Row{"CPU per reply", windowUnderX->cpuPerPollMs, floor.cpuPerPollMs, {}, {}, 3});
+        table.Add(Row{"Xvfb's CPU per reply", windowUnderX->xServerCpuPerPollMs, floor.xServerCpuPerPollMs, {}, {}, 3});
+        table.Add(Row{"the two together", windowUnderX->cpuPerPollMs + windowUnderX->xServerCpuPerPollMs,
+                      floor.cpuPerPollMs + floor.xServerCpuPerPollMs, {}, {}, 3});
+    }
 };
 
 // The load average over the last minute: other work on the machine.
@@ -352,17 +400,20 @@ int main(int argc, char** argv)
 {
     bool quick = false;
     bool startUpAndCostOnly = false;
+    bool latencyAndCostOnly = false;
     std::string rawName = DefaultRawName();
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--quick") {
             quick = true;
-        } else if (argument == "--start-up-and-cost") {
+        } else if (argument == "--start-up-and-cost" && !latencyAndCostOnly) {
             startUpAndCostOnly = true;
+        } else if (argument == "--latency-and-cost" && !startUpAndCostOnly) {
+            latencyAndCostOnly = true;
         } else if (argument == "--raw" && i + 1 < argc) {
             rawName = argv[++i];
         } else {
-            std::cerr << "usage: luxbench [--quick] [--start-up-and-cost] [--raw FILE]\n";
+            std::cerr << "usage: luxbench [--quick] [--start-up-and-cost | --latency-and-cost] [--raw FILE]\n";
             return 2;
         }
     }
@@ -372,21 +423,30 @@ int main(int argc, char** argv)
         const std::string loadBefore = Load();
         Benchmark bench(quick ? kQuick : kFull,
                         {LUXSIM_PROGRAM, BENCH_WINDOW_PROGRAM, FIRST_PAINT_WINDOW_PROGRAM, FIRST_PAINT_BARE_PROGRAM,
-                         TOOL_PROGRAM, PLAIN_WINDOW_PROGRAM, TEXT_FLOOR_PROGRAM, MODEM_LINES_SHIM},
+                         TOOL_PROGRAM, PLAIN_WINDOW_PROGRAM, TEXT_FLOOR_PROGRAM, WINDOW_FLOOR_PROGRAM,
+                         MODEM_LINES_SHIM},
                         rawName);
         Parts& parts = bench.parts;
-        if (!startUpAndCostOnly) {
+        const bool all = !startUpAndCostOnly && !latencyAndCostOnly;
+        if (all)
             for (const int baud : {0, kWireBaud})
                 for (const int period : {kFastPeriodMs, kSlowPeriodMs})
                     parts.Run("polling " + Benchmark::PollingRun(baud, period), [&] { bench.Polling(baud, period); });
+        if (!startUpAndCostOnly) {
             parts.Run("latency with an instant reply", [&] { bench.LatencyInstant(); });
             for (const int baud : {0, kWireBaud})
                 parts.Run("latency on the simulator, " + LineName(baud), [&] { bench.LatencyOnSimulator(baud); });
+        }
+        if (all) {
             parts.Run("cost while polling", [&] { bench.CostWhilePolling(); });
             parts.Run(std::to_string(bench.scale.queries) + " queries back to back", [&] { bench.Memory(); });
         }
-        parts.Run("start-up in-process", [&] { bench.StartUp(); });
-        parts.Run("start-up under Xvfb", [&] { bench.StartUpUnderX(); });
+        if (!latencyAndCostOnly) {
+            parts.Run("start-up in-process", [&] { bench.StartUp(); });
+            parts.Run("start-up under Xvfb", [&] { bench.StartUpUnderX(); });
+        }
+        parts.Run("the window polling under Xvfb", [&] { bench.WindowUnderX(); });
+        parts.Run("cost per reply under Xvfb, the least Qt program", [&] { bench.CostPerReplyFloor(); });
         parts.Run("cost per reply under Xvfb", [&] { bench.CostPerReply(); });
         bench.screen.reset();
 
@@ -396,7 +456,8 @@ int main(int argc, char** argv)
                   << "Peers: mbpoll (libmodbus) for polling and latency (its poll spacing minus its period);"
                      " the serial terminals CuteCom and GtkTerm, a plain Qt window with the same controls and an"
                      " empty one for start-up and the cost per reply under Xvfb; the window's texts alone for"
-                     " start-up.\n\n";
+                     " start-up; the least Qt program showing the same pixels over the same line for the latency"
+                     " and the cost per reply.\n\n";
         bench.table.Print(std::cout);
         std::cout << "\nRaw samples: " << std::filesystem::absolute(rawName).string() << '\n';
         if (parts.AnyFailed()) {

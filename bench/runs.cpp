@@ -62,6 +62,21 @@ Report RunToEnd(const Workspace& workspace, const std::vector<std::string>& argu
     return Report(lines);
 }
 
+std::string NameOf(ShownBy shown) { return shown == ShownBy::TheWindow ? "window" : "floor"; }
+
+// The window is started with its program directory, where the line is
+// linked as COM3; the floor with the line itself.
+std::vector<std::string> ShowingCommand(const Programs& programs, ShownBy shown, const std::string& mode,
+                                        const std::string& programDir, const std::string& line,
+                                        const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = shown == ShownBy::TheWindow
+        ? std::vector<std::string>{programs.window, mode, programDir}
+        : std::vector<std::string>{programs.windowFloor, mode, line};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 std::string Name(const std::string& what, int baud, int periodMs)
 {
     return what + "-" + std::to_string(baud) + "-" + std::to_string(periodMs);
@@ -221,14 +236,17 @@ std::vector<double> Report::Series(const std::string& name) const
 }
 
 PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds,
-                       const std::vector<std::string>& environment)
+                       const std::vector<std::string>& environment, ShownBy shown)
 {
-    const std::string dir = workspace.ProgramDir(Name(environment.empty() ? "window-poll" : "window-poll-x", baud, periodMs));
+    const std::string dir =
+        workspace.ProgramDir(Name(NameOf(shown) + (environment.empty() ? "-poll" : "-poll-x"), baud, periodMs));
     const std::string log = dir + "/requests.log";
     std::optional<Report> report;
     {
         Simulator simulator(workspace, programs, dir, baud, log);
-        report = RunToEnd(workspace, {programs.window, "poll", dir, std::to_string(periodMs), std::to_string(seconds)},
+        report = RunToEnd(workspace,
+                          ShowingCommand(programs, shown, "poll", dir, simulator.SerialPath(),
+                                         {std::to_string(periodMs), std::to_string(seconds)}),
                           environment);
     }
     const auto start = std::int64_t(report->One("start_ns"));
@@ -276,18 +294,20 @@ PollRun PollResponderWithMbpoll(const Workspace& workspace, const Programs& prog
     return FromMbpoll(run, responder.RequestTimes(), periodMs);
 }
 
-LatencyRun WindowLatency(const Workspace& workspace, const Programs& programs, int baud, int presses)
+LatencyRun WindowLatency(const Workspace& workspace, const Programs& programs, int baud, int presses, ShownBy shown)
 {
-    const std::string dir = workspace.ProgramDir(Name("window-latency", baud, 0));
-    const std::vector<std::string> command{programs.window, "latency", dir, std::to_string(presses)};
+    const std::string dir = workspace.ProgramDir(Name(NameOf(shown) + "-latency", baud, 0));
+    const auto command = [&](const std::string& line) {
+        return ShowingCommand(programs, shown, "latency", dir, line, {std::to_string(presses)});
+    };
     std::optional<Report> report;
     if (baud == kInstantReply) {
         InstantResponder responder;
         Link(dir, responder.SerialPath());
-        report = RunToEnd(workspace, command);
+        report = RunToEnd(workspace, command(responder.SerialPath()));
     } else {
         Simulator simulator(workspace, programs, dir, baud);
-        report = RunToEnd(workspace, command);
+        report = RunToEnd(workspace, command(simulator.SerialPath()));
     }
     return {ToMs(report->Series("handled_ns")), ToMs(report->Series("painted_ns")), long(report->One("lost"))};
 }

@@ -24,6 +24,7 @@ struct Programs {
     std::string tool;        // the program itself
     std::string plainWindow; // the same controls built plainly
     std::string textFloor;   // the window's texts drawn with no controls
+    std::string windowFloor; // the least program that shows what the window shows per poll
     std::string modemShim;   // preloaded into the serial terminals
     std::string mbpoll = "mbpoll";
 };
@@ -126,11 +127,15 @@ struct StartupRun {
     std::vector<double> hwmKb;
 };
 
+// Which program shows the replies: the window, or the floor of its work
+// (the same pixels, with nothing else done).
+enum class ShownBy { TheWindow, TheFloor };
+
 // The window polls the simulator at `baud` (0: no line emulation); offscreen
 // unless environment ("NAME=value" entries) chooses another platform. With
 // kXServerPid=PID among them, the CPU of that X server over the same time.
 PollRun PollWithWindow(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds,
-                       const std::vector<std::string>& environment = {});
+                       const std::vector<std::string>& environment = {}, ShownBy shown = ShownBy::TheWindow);
 PollRun PollWithMbpoll(const Workspace& workspace, const Programs& programs, int baud, int periodMs, int seconds);
 // mbpoll -m tcp polling a simulator that listens as a Modbus TCP device and
 // logs its requests to requestLog.
@@ -151,7 +156,8 @@ PollRun PollResponderWithMbpoll(const Workspace& workspace, const Programs& prog
 
 // Presses of "单次"; baud < 0 means the instant responder instead of the simulator.
 constexpr int kInstantReply = -1;
-LatencyRun WindowLatency(const Workspace& workspace, const Programs& programs, int baud, int presses);
+LatencyRun WindowLatency(const Workspace& workspace, const Programs& programs, int baud, int presses,
+                         ShownBy shown = ShownBy::TheWindow);
 
 // The same presses with no window: a request written straight to the sensor
 // and its reply read back. What the line itself takes of a press's latency.

@@ -6,8 +6,7 @@
 // DIR is the program directory, holding comm.set and the COMn link to the
 // simulator.
 #include "offscreen.h"
-#include "process_facts.h"
-#include "runs.h"
+#include "polling_report.h"
 #include "window_harness.h"
 
 #include <QApplication>
@@ -20,29 +19,11 @@
 namespace {
 
 using bench::MonotonicNs;
+using bench::Print;
+using bench::PrintMemory;
+using bench::RunFor;
 
 const QString kDisplay = QStringLiteral("txtValue(0)");
-
-template <typename T>
-void Print(const char* name, T value)
-{
-    std::cout << name << ' ' << value << '\n';
-}
-
-void PrintMemory(const std::string& when)
-{
-    std::cout << "rss_kb_" << when << ' ' << bench::StatusKb("self", "VmRSS") << '\n'
-              << "hwm_kb_" << when << ' ' << bench::StatusKb("self", "VmHWM") << '\n';
-}
-
-// Runs the event loop as the program's own loop does: blocked in the
-// dispatcher until something is due, never sleeping in between.
-void RunFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // When each tick of the window's timer begins, before the window handles it:
 // the period as the window keeps it, apart from the line that carries the
@@ -68,25 +49,13 @@ void Poll(frmMain& window, int periodMs, int seconds)
 {
     const TickStamps ticks(window.CycleTimer());
     SetText(window, "txtTimerSet", QString::number(periodMs));
-    const std::string xServer = qEnvironmentVariable(bench::kXServerPid.c_str()).toStdString();
-    const std::int64_t xServerBefore = xServer.empty() ? 0 : bench::ProcessCpuNs(xServer);
-    const std::int64_t cpuBefore = bench::ProcessCpuNs();
-    const std::int64_t start = MonotonicNs();
-    Click(window, "cmdOneM");
-    // Stopped half a period after a tick is due, so that the count of ticks
-    // expected in the run is plain.
-    RunFor(seconds * 1000 + periodMs / 2);
-    Click(window, "cmdStopOnce");
-    const std::int64_t stop = MonotonicNs();
-    Print("cpu_ns", bench::ProcessCpuNs() - cpuBefore);
-    if (!xServer.empty())
-        Print("x_server_cpu_ns", bench::ProcessCpuNs(xServer) - xServerBefore);
-    Print("start_ns", start);
-    Print("stop_ns", stop);
-    Print("polls", TextOf(window, "lblCounter").toLongLong() - 1);
-    for (const std::int64_t tick : ticks.Times())
-        Print("tick_ns", tick);
-    PrintMemory("end");
+    bench::PollAndReport(
+        periodMs, seconds, [&] { Click(window, "cmdOneM"); },
+        [&] {
+            Click(window, "cmdStopOnce");
+            return TextOf(window, "lblCounter").toLongLong() - 1;
+        },
+        ticks.Times());
 }
 
 // The display box of the illuminance: when its text next changes, and when
@@ -148,24 +117,16 @@ private:
 // blanked, so that every reply changes it.
 void Latency(frmMain& window, int count)
 {
-    constexpr int kQuietMs = 10;
-    constexpr int kGiveUpMs = 1000;
     DisplayWatch watch(Control<QLineEdit>(window, kDisplay));
-    int lost = 0;
-    for (int i = 0; i < count; ++i) {
-        SetText(window, kDisplay, QString());
-        RunFor(kQuietMs);
-        watch.Arm();
-        const std::int64_t pressed = MonotonicNs();
-        Click(window, "comDoOnce");
-        if (!watch.WaitPainted(kGiveUpMs)) {
-            ++lost;
-            continue;
-        }
-        Print("handled_ns", watch.ChangedAt() - pressed);
-        Print("painted_ns", watch.PaintedAt() - pressed);
-    }
-    Print("lost", lost);
+    bench::PressAndReport(
+        count, [&] { SetText(window, kDisplay, QString()); },
+        [&](int giveUpMs) -> std::optional<bench::ValueShown> {
+            watch.Arm();
+            Click(window, "comDoOnce");
+            if (!watch.WaitPainted(giveUpMs))
+                return std::nullopt;
+            return bench::ValueShown{watch.ChangedAt(), watch.PaintedAt()};
+        });
 }
 
 // Presses "单次" again as soon as the window has shown the previous reply.
