@@ -173,7 +173,7 @@ std::vector<std::uint16_t> ReplyRegisters(std::span<const std::uint8_t> reply)
         return registers;
     const std::size_t count = std::min<std::size_t>(reply[2], reply.size() - 5) / 2;
     for (std::size_t k = 0; k < count; ++k)
-        registers.push_back(std::uint16_t(reply[3 + 2 * k] << 8 | reply[4 + 2 * k]));
+        registers.push_back(ReplyRegister(reply, k));
     return registers;
 }
 

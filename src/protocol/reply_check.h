@@ -50,6 +50,11 @@ std::string VerdictText(const ReplyVerdict& verdict);
 
 // The register values of a read reply that passed CheckReply.
 std::vector<std::uint16_t> ReplyRegisters(std::span<const std::uint8_t> reply);
+// Register k alone (k below the reply's count), with no vector to make.
+inline std::uint16_t ReplyRegister(std::span<const std::uint8_t> reply, std::size_t k)
+{
+    return std::uint16_t(reply[3 + 2 * k] << 8 | reply[4 + 2 * k]);
+}
 
 // Framing: a reply ends at a silence of 3.5 characters (10 bits each) at the
 // line's baud. The bytes of a reply often arrive in bursts with longer gaps

@@ -21,7 +21,7 @@ inline QString WriteLog(const QTemporaryDir& dir, const QString& name, const QDa
     file.write(QByteArray(kCsvHeader) + '\n');
     for (qint64 index = 0; index < count; ++index) {
         Reading reading = readingAt(index);
-        reading.time = start.addMSecs(index * periodMs);
+        reading.time = ReadingTime::from(start.addMSecs(index * periodMs));
         file.write(CsvRow(reading).toUtf8() + '\n');
     }
     file.write(tail);

@@ -82,9 +82,9 @@ void TestChartPieces::timeTextAsQtWritesIt()
     QFETCH(qint64, ms);
     QFETCH(int, offset);
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
-    QCOMPARE(ReadingTimeText(time), time.toString(Qt::ISODateWithMs));
+    QCOMPARE(ReadingTimeText(ReadingTime::from(time)), time.toString(Qt::ISODateWithMs));
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
-    QCOMPARE(ReadingTimeText(local), local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs));
+    QCOMPARE(ReadingTimeText(ReadingTime::from(local)), local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs));
 }
 
 void TestChartPieces::luxAxis_data()
@@ -183,7 +183,7 @@ void TestChartPieces::columnsJoinRunsAndMarkGaps()
         std::nullopt, 95, 96, 97, 98, 99, std::nullopt, std::nullopt};
     for (std::size_t index = 0; index < luxes.size(); ++index) {
         const auto& lux = luxes[index];
-        Reading reading{QDateTime::fromMSecsSinceEpoch(qint64(index) * 5000), 1,
+        Reading reading{ReadingTime{qint64(index) * 5000, 0}, 1,
                         lux ? Reading::Status::Good : Reading::Status::Missed, lux};
         reduction.Add(reading);
     }

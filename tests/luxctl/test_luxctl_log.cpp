@@ -150,9 +150,9 @@ private slots:
             const auto readings = CsvReadings(dir.filePath(name));
             QVERIFY2(readings && !readings->isEmpty(), qPrintable(name));
             for (const Reading& reading : *readings) {
-                const int second = reading.time.toLocalTime().time().second();
+                const int second = reading.time.dateTime().toLocalTime().time().second();
                 QCOMPARE(QStringLiteral("lux-%1.csv").arg(second, 2, 10, QChar(u'0')), name);
-                times << reading.time;
+                times << reading.time.dateTime();
             }
         }
         QCOMPARE(times.size(), count);
@@ -171,7 +171,7 @@ private slots:
             QSKIP("no mount namespace of the test's own with a tmpfs in it here");
         // A log that leaves less than two rows free in its last page.
         QByteArray earlier = QByteArray(kCsvHeader) + '\n';
-        const Reading old{QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC), 1, Reading::Status::Good, 400};
+        const Reading old{ReadingTime::from(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)), 1, Reading::Status::Good, 400};
         int earlierRows = 0;
         for (; earlier.size() < 4096 - 60; ++earlierRows)
             earlier += CsvRow(old).toUtf8() + '\n';

@@ -29,7 +29,7 @@ QList<Row> CsvRows(const QStringList& lines)
         return rows;
     for (const QString& line : lines.mid(1)) {
         const std::optional<Reading> reading = ReadingFromCsvRow(line);
-        rows << (reading ? Row{reading->time, reading->lux, reading->status} : Row{});
+        rows << (reading ? Row{reading->time.dateTime(), reading->lux, reading->status} : Row{});
     }
     return rows;
 }

@@ -13,7 +13,7 @@ namespace {
 
 Reading GoodAt(const QDateTime& time, std::uint16_t lux)
 {
-    return Reading{time, 1, Reading::Status::Good, lux};
+    return Reading{ReadingTime::from(time), 1, Reading::Status::Good, lux};
 }
 
 const QDateTime kNoon(QDate(2026, 3, 14), QTime(12, 0, 0));

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 Reading ReadingOf(Reading::Status status, std::optional<std::uint16_t> lux, qint64 msSinceEpoch)
 {
     Reading reading;
-    reading.time = QDateTime::fromMSecsSinceEpoch(msSinceEpoch);
+    reading.time = ReadingTime{msSinceEpoch, 0};
     reading.status = status;
     reading.lux = lux;
     return reading;

@@ -11,7 +11,7 @@ namespace {
 Reading ReadingNumber(int number)
 {
     const QDateTime start(QDate(2026, 12, 31), QTime(8, 0), Qt::OffsetFromUTC, 3600);
-    return {start.addMSecs(50 * number), 1, Reading::Status::Good, std::uint16_t(number)};
+    return {ReadingTime::from(start.addMSecs(50 * number)), 1, Reading::Status::Good, std::uint16_t(number)};
 }
 
 // The lux of every reading still queued, oldest first, handing them out.

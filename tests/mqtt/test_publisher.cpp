@@ -18,7 +18,7 @@ constexpr char kPrefix[] = "plant/line1";
 
 Reading GoodReading(std::uint16_t lux, std::uint8_t station = 3)
 {
-    return {QDateTime::currentDateTime(), station, Reading::Status::Good, lux};
+    return {ReadingTimeNow(), station, Reading::Status::Good, lux};
 }
 
 } // namespace
@@ -83,7 +83,7 @@ private slots:
             const auto publisher = Connected(settingsFor(broker, qos));
             QVERIFY(publisher && publisher->isConnected());
             const Reading good = GoodReading(523);
-            const Reading missed{QDateTime::currentDateTime().addMSecs(100), 3, Reading::Status::Missed, std::nullopt};
+            const Reading missed{ReadingTime::from(QDateTime::currentDateTime().addMSecs(100)), 3, Reading::Status::Missed, std::nullopt};
             publisher->publish(good);
             publisher->publish(missed);
             QVERIFY(subscriber.waitForPayloads("plant/line1/3/reading", 2));

@@ -94,14 +94,14 @@ private slots:
         QFETCH(int, lux);
         QFETCH(QByteArray, json);
         const QDateTime time(QDate(2026, 12, 31), QTime(10, 54, 29, 123), Qt::OffsetFromUTC, 3600);
-        Reading reading{time, 7, Reading::Status(status), std::nullopt};
+        Reading reading{ReadingTime::from(time), 7, Reading::Status(status), std::nullopt};
         if (lux >= 0)
             reading.lux = std::uint16_t(lux);
         QCOMPARE(ReadingJson(reading), json);
         const auto back = ReadingFromJson(json);
         QVERIFY(back);
         QCOMPARE(ReadingJson(*back), json);
-        QCOMPARE(back->time, time);
+        QCOMPARE(back->time, ReadingTime::from(time));
     }
 
     void readingJsonRefusesWhatIsNoReading_data()

@@ -327,7 +327,7 @@ int RunPoll(const Invocation& invocation)
                     roundTrip = Clock::now() - asked;
                 reading.status = StatusOf(outcome);
                 if (reading.status == Reading::Status::Good)
-                    reading.lux = modbus::ReplyRegisters(outcome.reply.bytes).front();
+                    reading.lux = modbus::ReplyRegister(outcome.reply.bytes, 0);
             } catch (const Failure& failure) {
                 // A line kind may judge a reply bad before the checks do
                 // (bytes that are not Modbus TCP): a bad reading like any other.

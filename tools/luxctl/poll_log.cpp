@@ -2,7 +2,6 @@
 
 #include "luxctl/failure.h"
 
-#include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
@@ -20,12 +19,11 @@ QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error
 
 QByteArray Path(const QString& name) { return QFile::encodeName(name); }
 
-// The file name the pattern gives for a local time.
-QString NameAt(const QString& pattern, const QDateTime& time)
+// The file name the pattern gives for the local time at `seconds` since the epoch.
+QString NameAt(const QString& pattern, std::time_t seconds)
 {
     if (!pattern.contains(u'%'))
         return pattern;
-    const std::time_t seconds = time.toSecsSinceEpoch();
     std::tm local{};
     localtime_r(&seconds, &local);
     char name[PATH_MAX];
@@ -99,7 +97,7 @@ PollLog::PollLog(const QString& pattern, Format format, Notice notice)
     : pattern_(pattern), format_(format), notice_(std::move(notice))
 {
     bool notALog = false;
-    const QString problem = open(NameAt(pattern_, QDateTime::currentDateTime()), &notALog);
+    const QString problem = open(NameAt(pattern_, std::time(nullptr)), &notALog);
     if (notALog)
         throw Failure{kBadUsage, QStringLiteral("%1 is not a %2 log of readings (its first line is not %3); give "
                                                 "--output (log = in a settings file) another file, or move this "
@@ -114,7 +112,7 @@ PollLog::~PollLog() { close(); }
 
 void PollLog::take(const Reading& reading)
 {
-    const QString name = NameAt(pattern_, reading.time);
+    const QString name = NameAt(pattern_, std::time_t(reading.time.msSinceEpoch / 1000));
     QString problem;
     if (fd_ < 0 || name != name_ || !StillNamed(fd_, name_))
         problem = open(name, nullptr);

@@ -33,24 +33,23 @@ std::optional<Reading::Status> StatusNamed(const QString& name)
     return std::nullopt;
 }
 
-QDateTime ReadingTimeNow()
+ReadingTime ReadingTimeNow()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
     localtime_r(&now.tv_sec, &local);
-    return QDateTime::fromMSecsSinceEpoch(qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000, Qt::OffsetFromUTC,
-                                          int(local.tm_gmtoff));
+    return {qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000, int(local.tm_gmtoff)};
 }
 
-std::size_t PutReadingTime(const QDateTime& time, char* text)
+std::size_t PutReadingTime(const ReadingTime& time, char* text)
 {
     // The fields by hand from the time's own offset, as Qt's ISO text
     // prints them ("Z" for UTC): a poll writes this at every reading, where
     // Qt's local-time text takes several local-time conversions and printf
     // alone some thousands of instructions.
-    const int offset = time.offsetFromUtc();
-    const qint64 ms = time.toMSecsSinceEpoch() + qint64(offset) * 1000;
+    const int offset = time.utcOffsetSeconds;
+    const qint64 ms = time.msSinceEpoch + qint64(offset) * 1000;
     const std::time_t seconds = std::time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
     std::tm fields{};
     gmtime_r(&seconds, &fields);
@@ -77,7 +76,7 @@ std::size_t PutReadingTime(const QDateTime& time, char* text)
     return std::size_t(end - text);
 }
 
-QString ReadingTimeText(const QDateTime& time)
+QString ReadingTimeText(const ReadingTime& time)
 {
     char text[kReadingTimeSize];
     return QString::fromLatin1(text, qsizetype(PutReadingTime(time, text)));
@@ -113,10 +112,11 @@ std::optional<Reading> ReadingFromCsvRow(QStringView row)
     if (fields.size() != 3)
         return std::nullopt;
     Reading reading;
-    reading.time = QDateTime::fromString(fields[0].toString(), Qt::ISODateWithMs);
+    const QDateTime time = QDateTime::fromString(fields[0].toString(), Qt::ISODateWithMs);
     const auto status = StatusNamed(fields[2].toString());
-    if (!reading.time.isValid() || !status)
+    if (!time.isValid() || !status)
         return std::nullopt;
+    reading.time = ReadingTime::from(time);
     reading.status = *status;
     if (reading.status != Reading::Status::Good)
         return fields[1].isEmpty() ? std::optional(reading) : std::nullopt;

@@ -24,7 +24,7 @@ std::optional<Reading> ReadingFromJson(const QByteArray& json)
     const QJsonValue lux = object.value("lux");
     if (!status || !time.isValid() || station < 1 || station > 247)
         return std::nullopt;
-    Reading reading{time, static_cast<std::uint8_t>(station), *status, std::nullopt};
+    Reading reading{ReadingTime::from(time), static_cast<std::uint8_t>(station), *status, std::nullopt};
     if (lux.isDouble()) {
         const int value = lux.toInt(-1);
         if (value < 0 || value > 0xFFFF)

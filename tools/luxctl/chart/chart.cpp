@@ -60,7 +60,7 @@ QString WritePicture(QSaveFile& output, const Chart& chart, QSize size)
 
 QString SpanText(const TimeBounds& bounds)
 {
-    const auto text = [](qint64 ms) { return ReadingTimeText(QDateTime::fromMSecsSinceEpoch(ms)); };
+    const auto text = [](qint64 ms) { return ReadingTimeText(ReadingTime::from(QDateTime::fromMSecsSinceEpoch(ms))); };
     if (bounds.from && bounds.to)
         return QStringLiteral(" from %1 to %2").arg(text(*bounds.from), text(*bounds.to));
     if (bounds.from)
@@ -82,7 +82,7 @@ ChartOutcome MakeChart(const ChartRequest& request)
     Chart& chart = outcome.chart;
     const TimeBounds& bounds = request.bounds;
     const LogPass first = ReadLog(request.logPath, -1, [&](const Reading& reading) {
-        if (bounds.Contains(reading.time.toMSecsSinceEpoch()))
+        if (bounds.Contains(reading.time.msSinceEpoch))
             chart.figures.Add(reading);
     });
     if (outcome.error = first.error; !outcome.error.isEmpty())
@@ -109,7 +109,7 @@ ChartOutcome MakeChart(const ChartRequest& request)
 
     ColumnReduction reduction(chart.scale);
     const LogPass second = ReadLog(request.logPath, first.end, [&](const Reading& reading) {
-        if (bounds.Contains(reading.time.toMSecsSinceEpoch()))
+        if (bounds.Contains(reading.time.msSinceEpoch))
             reduction.Add(reading);
     });
     if (outcome.error = second.error; !outcome.error.isEmpty())

@@ -8,7 +8,7 @@ ColumnReduction::ColumnReduction(const PlotScale& scale) : scale_(scale), column
 
 void ColumnReduction::Add(const Reading& reading)
 {
-    const int index = scale_.ColumnOf(reading.time.toMSecsSinceEpoch());
+    const int index = scale_.ColumnOf(reading.time.msSinceEpoch);
     if (reading.status != Reading::Status::Good) {
         if (!gapStart_)
             gapStart_ = lastGoodColumn_ ? std::min(*lastGoodColumn_ + 1, index) : index;

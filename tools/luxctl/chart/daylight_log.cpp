@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
     std::printf("%s\n", kCsvHeader);
     for (qint64 index = 0; index < count; ++index, time = time.addMSecs(periodMs)) {
         const qint64 sinceStartMs = index * periodMs;
-        Reading reading{time, 1, Reading::Status::Missed, std::nullopt};
+        Reading reading{ReadingTime::from(time), 1, Reading::Status::Missed, std::nullopt};
         if (sinceStartMs < outageFromMs || sinceStartMs >= outageToMs) {
             reading.status = Reading::Status::Good;
             reading.lux = sensor.Illuminance(std::chrono::milliseconds(sinceStartMs));

@@ -4,10 +4,10 @@
 
 void SpanFigures::Add(const Reading& reading)
 {
-    const qint64 ms = reading.time.toMSecsSinceEpoch();
+    const qint64 ms = reading.time.msSinceEpoch;
     if (Count() == 0 || ms < firstMs) {
         firstMs = ms;
-        utcOffset = reading.time.offsetFromUtc();
+        utcOffset = reading.time.utcOffsetSeconds;
     }
     if (Count() == 0 || ms > lastMs)
         lastMs = ms;

@@ -69,7 +69,7 @@ void PollMetrics::record(const Reading& reading, const PollFacts& facts)
     figures_.lastStatus = reading.status;
     if (reading.lux) {
         figures_.lastGoodLux = reading.lux;
-        figures_.lastGoodMs = reading.time.toMSecsSinceEpoch();
+        figures_.lastGoodMs = reading.time.msSinceEpoch;
     }
     if (facts.roundTrip) {
         const double seconds = std::chrono::duration<double>(*facts.roundTrip).count();
