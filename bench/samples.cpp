@@ -42,10 +42,19 @@ PeriodFigures MeasurePeriod(const std::vector<std::int64_t>& requestNs, std::int
 {
     PeriodFigures figures;
     figures.logged = long(requestNs.size());
-    // Counted from the first request, which the window sends a period after
-    // the start and the peer at once.
-    figures.expected = requestNs.empty() ? long((stopNs - startNs) / periodNs)
-                                         : 1 + long((stopNs - requestNs.front()) / periodNs);
+    if (requestNs.empty()) {
+        figures.expected = long((stopNs - startNs) / periodNs);
+        return figures;
+    }
+    // Counted from where the schedule began: the first request (which the
+    // window sends a period after the start and the peer at once), or earlier
+    // when the requests after it show it came late. Through ser2net the first
+    // request waits for the far end to be opened, and counting from it would
+    // leave the last request out of the run.
+    std::int64_t scheduleStart = requestNs.front();
+    for (std::size_t i = 1; i < requestNs.size(); ++i)
+        scheduleStart = std::min(scheduleStart, requestNs[i] - std::int64_t(i) * periodNs);
+    figures.expected = 1 + long((stopNs - scheduleStart) / periodNs);
     if (requestNs.size() < 2)
         return figures;
 

@@ -86,6 +86,17 @@ private slots:
         QCOMPARE(f.lost(), 0L);
     }
 
+    void aLateFirstRequestIsNotOneTooMany()
+    {
+        // A poller that ends right after its last tick, its first request
+        // held up 3 ms on the way (a line opened at the first request).
+        std::vector<double> late(1200, 0.0);
+        late[0] = 3;
+        const PeriodFigures f = MeasurePeriod(Requests(0, 50, 1200, late), 50 * kMs, 0, 59'951 * kMs);
+        QCOMPARE(f.expected, 1200L);
+        QCOMPARE(f.lost(), 0L);
+    }
+
     void aPollerThatSleepsAfterEachReplyFallsBehind()
     {
         // Polls at once, then every 52.5 ms instead of 50, for 30 s.
