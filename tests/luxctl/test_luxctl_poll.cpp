@@ -177,6 +177,32 @@ private slots:
         QVERIFY(Luxctl({"chart", "--help"}).out.startsWith("Usage: luxctl chart LOG.csv -o FILE.png|svg"));
     }
 
+    void aChartFromATemporaryLogIsTitledAfterWhereTheReadingsWent_data()
+    {
+        QTest::addColumn<QStringList>("output");
+        QTest::addColumn<QString>("title"); // "" for the port
+        QTest::newRow("no output: the port") << QStringList{} << QString();
+        QTest::newRow("a log in JSON") << QStringList{"--output", "lux.json"} << "lux.json";
+        QTest::newRow("a log that rotates") << QStringList{"--output", "lux-%H.csv"} << "lux-%H.csv";
+    }
+
+    void aChartFromATemporaryLogIsTitledAfterWhereTheReadingsWent()
+    {
+        QFETCH(QStringList, output);
+        QFETCH(QString, title);
+        QTemporaryDir dir;
+        for (QString& each : output)
+            if (each.startsWith("lux"))
+                each = dir.filePath(each);
+        const QString picture = dir.filePath("lux.svg");
+        Simulator sensor({"--baud", "0"});
+        const Run poll = Luxctl(On(sensor, QStringList{"poll", "--period", "50", "--count", "3", "--chart", picture} + output));
+        QCOMPARE(poll.exitCode, 0);
+        const QByteArray svg = FileLines(picture).join(u'\n').toUtf8();
+        const QString expected = title.isEmpty() ? sensor.device() : title;
+        QVERIFY2(svg.contains(">" + expected.toHtmlEscaped().toUtf8() + "<"), qPrintable(expected));
+    }
+
     void aChartThatCannotBeDrawnIsRefusedBeforeTheRun()
     {
         QTemporaryDir dir;

@@ -257,11 +257,15 @@ int RunPoll(const Invocation& invocation)
     ReadingSinks sinks;
     sinks.push_back(OpenLog(outputPath, format, log));
     // The chart is drawn from a CSV log: the output when it is one file in
-    // CSV, else a temporary file.
+    // CSV, else a temporary file, whose name means nothing to the reader: the
+    // chart is then titled after the output, or the port without one.
     QTemporaryFile chartLog;
     std::FILE* chartFile = nullptr;
     QString chartCsv = outputPath;
+    QStringList chartArguments{QStringLiteral("-o"), chartPath};
     if (!chartPath.isEmpty() && (!log || format != Format::Csv || log->rotates())) {
+        chartArguments << QStringLiteral("--title")
+                       << (outputPath.isEmpty() ? invocation.port : QFileInfo(outputPath).fileName());
         if (!chartLog.open())
             throw Failure{kBadUsage, QStringLiteral("cannot make a temporary file for the chart's log.")};
         chartCsv = chartLog.fileName();
@@ -388,7 +392,7 @@ int RunPoll(const Invocation& invocation)
         std::fclose(chartFile);
 
     if (!chartPath.isEmpty() && tally.total() > 0) {
-        const int drawn = RunChartProgram({chartCsv, QStringLiteral("-o"), chartPath});
+        const int drawn = RunChartProgram(QStringList{chartCsv} + chartArguments);
         if (drawn != kSuccess)
             return drawn;
     }
