@@ -1,5 +1,7 @@
 #include "loopback.h"
 
+#include <QRandomGenerator>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,17 +18,30 @@ sockaddr_in Loopback(quint16 port)
     return address;
 }
 
-} // namespace
-
-quint16 FreeLoopbackPort()
+bool BindsOnLoopback(quint16 port)
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    const sockaddr_in address = Loopback(port);
+    const bool bound = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(socket);
-    return ntohs(address.sin_port);
+    return bound;
+}
+
+} // namespace
+
+// Drawn at random from below the kernel's ephemeral range (32768 and up on
+// Linux), not asked of the kernel: a port the kernel hands out for the asking
+// is one it may hand the next moment to any connection the suite makes, and
+// a server started on it after that fails with "Address already in use".
+quint16 FreeLoopbackPort()
+{
+    constexpr quint16 kLowest = 20000;
+    constexpr quint16 kEphemeral = 32768;
+    for (;;) {
+        const auto port = quint16(QRandomGenerator::system()->bounded(kLowest, kEphemeral));
+        if (BindsOnLoopback(port))
+            return port;
+    }
 }
 
 int ConnectToLoopback(quint16 port)
