@@ -5,7 +5,9 @@
 
 #include "luxctl/reading.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -180,23 +182,34 @@ private slots:
     void aChartFromATemporaryLogIsTitledAfterWhereTheReadingsWent_data()
     {
         QTest::addColumn<QStringList>("output");
-        QTest::addColumn<QString>("title"); // "" for the port
-        QTest::newRow("no output: the port") << QStringList{} << QString();
-        QTest::newRow("a log in JSON") << QStringList{"--output", "lux.json"} << "lux.json";
-        QTest::newRow("a log that rotates") << QStringList{"--output", "lux-%H.csv"} << "lux-%H.csv";
+        QTest::addColumn<QString>("port"); // "" for the terminal's path
+        QTest::addColumn<QString>("title"); // "" for that path
+        QTest::newRow("no output: the port") << QStringList{} << QString() << QString();
+        QTest::newRow("no output: a COM number") << QStringList{} << "3" << "COM3";
+        QTest::newRow("a log in JSON") << QStringList{"--output", "lux.json"} << QString() << "lux.json";
+        QTest::newRow("a log that rotates") << QStringList{"--output", "lux-%H.csv"} << QString() << "lux-%H.csv";
     }
 
     void aChartFromATemporaryLogIsTitledAfterWhereTheReadingsWent()
     {
         QFETCH(QStringList, output);
+        QFETCH(QString, port);
         QFETCH(QString, title);
         QTemporaryDir dir;
         for (QString& each : output)
             if (each.startsWith("lux"))
                 each = dir.filePath(each);
         const QString picture = dir.filePath("lux.svg");
-        Simulator sensor({"--baud", "0"});
-        const Run poll = Luxctl(On(sensor, QStringList{"poll", "--period", "50", "--count", "3", "--chart", picture} + output));
+        Simulator sensor({"--baud", "0", "--link", dir.filePath("COM3")});
+        // A copy of luxctl in a program folder of its own, where port 3 is
+        // the link COM3 beside it.
+        const QString luxctl = dir.filePath("luxctl");
+        QVERIFY(QFile::copy(QStringLiteral(LUXCTL_PROGRAM), luxctl));
+        QVERIFY(QFile::link(QFileInfo(QStringLiteral(LUXCTL_PROGRAM)).dir().filePath("luxctl-chart"),
+                            dir.filePath("luxctl-chart")));
+        const Run poll = RunProgram(luxctl, QStringList{"poll", "--port", port.isEmpty() ? sensor.device() : port,
+                                                        "--period", "50", "--count", "3", "--chart", picture}
+                                                + output);
         QCOMPARE(poll.exitCode, 0);
         const QByteArray svg = FileLines(picture).join(u'\n').toUtf8();
         const QString expected = title.isEmpty() ? sensor.device() : title;

@@ -132,7 +132,7 @@ const std::vector<Command> kCommands = {
       {"chart", "FILE", "once the run ends, draw the readings into FILE (.png or .svg) with luxctl-chart; "
                         "the CSV is --output's when it is one CSV file (with the rows of earlier runs), "
                         "else a temporary file of this run's, and the chart is titled after --output's "
-                        "name, or the port without one"},
+                        "name, or the port without one (COMn for a number)"},
       {"config", "FILE", "take settings from FILE, one 'name = value' a line (port, baud, station, period, "
                          "timeout, log, format, broker, ca-file, topic, qos, client-id, drain, metrics, "
                          "ha-discovery (yes or no), ha-prefix); options given here win"},

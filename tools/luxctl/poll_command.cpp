@@ -187,6 +187,18 @@ MqttSetup BrokerSetup(const Invocation& invocation, const QString& outputPath)
 const QString kMqttPartName = QStringLiteral("the MQTT part");
 
 // The publisher of `setup`, or nullptr without --mqtt.
+// A chart drawn from a temporary log is titled after where the readings went:
+// the output's file name, else the port as the operator calls it (COMn for a
+// number, as in the window).
+QString ChartTitle(const QString& outputPath, const QString& port)
+{
+    if (!outputPath.isEmpty())
+        return QFileInfo(outputPath).fileName();
+    bool isNumber = false;
+    const int n = port.toInt(&isNumber);
+    return isNumber ? QStringLiteral("COM%1").arg(n) : port;
+}
+
 std::unique_ptr<ReadingPublisher> OpenPublisher(const MqttSetup& setup)
 {
     if (setup.outcome == MqttSetup::Outcome::NotAsked)
@@ -257,15 +269,13 @@ int RunPoll(const Invocation& invocation)
     ReadingSinks sinks;
     sinks.push_back(OpenLog(outputPath, format, log));
     // The chart is drawn from a CSV log: the output when it is one file in
-    // CSV, else a temporary file, whose name means nothing to the reader: the
-    // chart is then titled after the output, or the port without one.
+    // CSV, else a temporary file, whose name means nothing to the reader.
     QTemporaryFile chartLog;
     std::FILE* chartFile = nullptr;
     QString chartCsv = outputPath;
     QStringList chartArguments{QStringLiteral("-o"), chartPath};
     if (!chartPath.isEmpty() && (!log || format != Format::Csv || log->rotates())) {
-        chartArguments << QStringLiteral("--title")
-                       << (outputPath.isEmpty() ? invocation.port : QFileInfo(outputPath).fileName());
+        chartArguments << QStringLiteral("--title") << ChartTitle(outputPath, invocation.port);
         if (!chartLog.open())
             throw Failure{kBadUsage, QStringLiteral("cannot make a temporary file for the chart's log.")};
         chartCsv = chartLog.fileName();
