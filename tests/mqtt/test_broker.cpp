@@ -5,7 +5,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
-#include <QThread>
 
 #include <mosquitto.h>
 
@@ -53,7 +52,8 @@ bool TestBroker::start()
     while (!deadline.hasExpired()) {
         if (AcceptsOnLoopback(port_) && (tlsPort_ == 0 || AcceptsOnLoopback(tlsPort_)))
             return true;
-        QThread::msleep(20);
+        if (process_.waitForFinished(20))
+            return false; // it could not listen
     }
     return false;
 }
