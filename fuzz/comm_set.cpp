@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int16_t rate = Int16At(data + 2);
     const std::string rest(contents.substr(4));
     const std::string line = commset::FormatCommSet(port, rate);
-    for (const std::string& file : {line + rest, " " + std::to_string(port) + "\t,  " + std::to_string(rate) + " \r\n" + rest,
+    for (const std::string& file : {line + rest, std::string(" ") + std::to_string(port) + "\t,  " + std::to_string(rate) + " \r\n" + rest,
                                     std::to_string(port) + "\r\n" + std::to_string(rate) + "\n" + rest}) {
         const commset::CommSetValues back = commset::ReadCommSet(file);
         Check(back.CommNum == port && back.CommRate == rate, "a saved line reads back");

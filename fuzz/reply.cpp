@@ -12,6 +12,7 @@
 #include "protocol/parameter_value.h"
 #include "pty_pair.h"
 #include "window/frmmain.h"
+#include "window/layout/reply_box.h"
 #include "window/message_box.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -118,7 +118,7 @@ void CheckHelpers(std::span<const std::uint8_t> reply, int offset, int first)
 // What the reply step of the request's kind left in the window.
 void CheckWindow(const Request& request, std::span<const std::uint8_t> reply, const std::string& startText)
 {
-    Check(bench->control<QPlainTextEdit>("txtState")->toPlainText().toStdString() == modbus::ReplyText(reply),
+    Check(bench->control<ReplyBox>("txtState")->toPlainText().toStdString() == modbus::ReplyText(reply),
           "the reply's hex text is shown");
     Check(bench->window->FrontIndicator() == QStringLiteral("imgConnected"), "the indicator is green after a reply");
 
