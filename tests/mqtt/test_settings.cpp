@@ -112,6 +112,9 @@ private slots:
         QTest::newRow("bad status") << QByteArray(R"({"lux":1,"station":1,"status":"fine","time":"2026-12-31T10:54:29.123+01:00"})");
         QTest::newRow("station 0") << QByteArray(R"({"lux":1,"station":0,"status":"good","time":"2026-12-31T10:54:29.123+01:00"})");
         QTest::newRow("lux too big") << QByteArray(R"({"lux":65536,"station":1,"status":"good","time":"2026-12-31T10:54:29.123+01:00"})");
+        QTest::newRow("good without lux") << QByteArray(R"({"station":1,"status":"good","time":"2026-12-31T10:54:29.123+01:00"})");
+        QTest::newRow("lux of a bad one") << QByteArray(R"({"lux":1,"station":1,"status":"bad","time":"2026-12-31T10:54:29.123+01:00"})");
+        QTest::newRow("lux not a number") << QByteArray(R"({"lux":"1","station":1,"status":"good","time":"2026-12-31T10:54:29.123+01:00"})");
     }
 
     void readingJsonRefusesWhatIsNoReading()

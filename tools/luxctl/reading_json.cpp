@@ -25,11 +25,12 @@ std::optional<Reading> ReadingFromJson(const QByteArray& json)
     if (!status || !time.isValid() || station < 1 || station > 247)
         return std::nullopt;
     Reading reading{ReadingTime::from(time), static_cast<std::uint8_t>(station), *status, std::nullopt};
-    if (lux.isDouble()) {
-        const int value = lux.toInt(-1);
-        if (value < 0 || value > 0xFFFF)
-            return std::nullopt;
-        reading.lux = static_cast<std::uint16_t>(value);
-    }
+    // A lux exactly when the reading is good, as in the CSV row.
+    if (*status != Reading::Status::Good)
+        return lux.isUndefined() ? std::optional(reading) : std::nullopt;
+    const int value = lux.toInt(-1);
+    if (!lux.isDouble() || value < 0 || value > 0xFFFF)
+        return std::nullopt;
+    reading.lux = static_cast<std::uint16_t>(value);
     return reading;
 }
