@@ -42,7 +42,8 @@ class TestPollLog : public QObject {
 
 private slots:
     // What the file holds after one more row: the header only when it was new
-    // or empty, a cut last line closed first.
+    // or empty, a last line that a crash cut short taken out first (and the
+    // journal told).
     void appendsToWhatIsThere_data()
     {
         const Reading earlier = GoodAt(kNoon.addSecs(-60), 400);
@@ -52,17 +53,20 @@ private slots:
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("expectedStart");
-        QTest::newRow("csv, a new file") << Format::Csv << false << QByteArray() << kHeader;
-        QTest::newRow("csv, an empty file") << Format::Csv << true << QByteArray() << kHeader;
-        QTest::newRow("csv, a log") << Format::Csv << true << kHeader + csvRow << kHeader + csvRow;
-        const QByteArray cut = "2026-03-14T11:59:00.000Z,4";
-        QTest::newRow("csv, a row cut by a crash") << Format::Csv << true << kHeader + csvRow + cut
-                                                   << kHeader + csvRow + cut + '\n';
-        QTest::newRow("json, a new file") << Format::Json << false << QByteArray() << QByteArray();
-        QTest::newRow("json, a log with a cut row")
-            << Format::Json << true << jsonRow + "{\"lux\":4" << jsonRow + "{\"lux\":4\n";
+        QTest::addColumn<int>("bytesTakenOut");
+        QTest::newRow("csv, a new file") << Format::Csv << false << QByteArray() << kHeader << 0;
+        QTest::newRow("csv, an empty file") << Format::Csv << true << QByteArray() << kHeader << 0;
+        QTest::newRow("csv, a log") << Format::Csv << true << kHeader + csvRow << kHeader + csvRow << 0;
+        QTest::newRow("csv, a row cut by a crash")
+            << Format::Csv << true << kHeader + csvRow + "2026-03-14T11:59:00.000Z,4" << kHeader + csvRow << 26;
+        QTest::newRow("csv, the header without its line end")
+            << Format::Csv << true << QByteArray(kCsvHeader) << kHeader << 0;
+        QTest::newRow("json, a new file") << Format::Json << false << QByteArray() << QByteArray() << 0;
+        QTest::newRow("json, a log with a cut row") << Format::Json << true << jsonRow + "{\"lux\":4" << jsonRow << 8;
+        QTest::newRow("json, one reading without its line end")
+            << Format::Json << true << jsonRow.chopped(1) << jsonRow << 0;
         const QByteArray textRow = Row(Format::Text, earlier);
-        QTest::newRow("text, a log") << Format::Text << true << textRow << textRow;
+        QTest::newRow("text, a log") << Format::Text << true << textRow << textRow << 0;
     }
 
     void appendsToWhatIsThere()
@@ -71,17 +75,24 @@ private slots:
         QFETCH(bool, exists);
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, expectedStart);
+        QFETCH(int, bytesTakenOut);
         QTemporaryDir dir;
         const QString path = dir.filePath("readings.log");
         if (exists)
             Write(path, before);
         const Reading reading = GoodAt(kNoon, 523);
+        QStringList notices;
         {
-            PollLog log(path, format, [](const QString& sentence) { QFAIL(qPrintable(sentence)); });
+            PollLog log(path, format, [&notices](const QString& sentence) { notices << sentence; });
             log.take(reading);
             QVERIFY(!log.failing());
         }
         QCOMPARE(Contents(path), expectedStart + Row(format, reading));
+        const QStringList expected{QStringLiteral("the log %1 ended in a line cut short (%2 bytes, left by a crash), "
+                                                  "which was taken out so that the log holds whole lines only.")
+                                       .arg(path)
+                                       .arg(bytesTakenOut)};
+        QCOMPARE(notices, bytesTakenOut > 0 ? expected : QStringList());
     }
 
     void refusesAFileThatIsNotALog_data()

@@ -45,7 +45,8 @@ class TestOutbox : public QObject {
 private slots:
     void init()
     {
-        path_ = directory_.filePath(QTest::currentTestFunction());
+        path_ = directory_.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u'-'
+                                    + QString::fromUtf8(QTest::currentDataTag()));
     }
 
     void keepsOrderAndSurvivesARestart()
@@ -138,18 +139,32 @@ private slots:
         QCOMPARE(open(5000)->size(), std::size_t(1000));
     }
 
+    // The line a crash cut is skipped, and stays skipped after later runs:
+    // "-1" cut from "-10" must never deliver reading 1.
+    void aLineCutByACrashIsSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("fragment");
+        QTest::newRow("a reading cut") << QByteArray("+2 {\"lux\":2,\"sta");
+        QTest::newRow("a delivery cut") << QByteArray("-1");
+        QTest::newRow("a drop cut") << QByteArray("x1");
+    }
+
     void aLineCutByACrashIsSkipped()
     {
+        QFETCH(QByteArray, fragment);
         open()->add(ReadingNumber(1));
         QFile file(path_);
         QVERIFY(file.open(QIODevice::Append));
-        file.write("+2 {\"lux\":2,\"sta");
+        file.write(fragment);
         file.close();
         auto outbox = open();
         QCOMPARE(DrainLux(*outbox), QList<int>({1}));
-        outbox->add(ReadingNumber(3));
+        QCOMPARE(outbox->dropped(), std::uint64_t(0));
         outbox.reset();
-        QCOMPARE(open()->size(), std::size_t(2));
+        open()->add(ReadingNumber(3));
+        outbox = open();
+        QCOMPARE(DrainLux(*outbox), QList<int>({1, 3}));
+        QCOMPARE(outbox->dropped(), std::uint64_t(0));
     }
 
     void aFileThatCannotBeWrittenIsAnError()

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -53,27 +54,55 @@ bool FirstLineFits(int fd, Format format)
     return IsReadingLine(format, QString::fromUtf8(line));
 }
 
-// Appends one row, after the header when the file is empty and after a line
-// end when a crash cut its last line. A row that does not fit whole is taken
-// back, so that the file holds whole rows only. 0, or the errno it failed with.
-int AppendRow(int fd, Format format, const QByteArray& row)
+// Where the last whole line of the file ends: after its last line end, or 0
+// when it has none.
+off_t EndOfWholeLines(int fd, off_t size)
+{
+    char block[4096];
+    for (off_t end = size; end > 0;) {
+        const off_t start = std::max<off_t>(end - off_t(sizeof block), 0);
+        const ssize_t n = pread(fd, block, std::size_t(end - start), start);
+        if (n <= 0)
+            return 0;
+        for (ssize_t k = n - 1; k >= 0; --k)
+            if (block[k] == '\n')
+                return start + k + 1;
+        end = start;
+    }
+    return 0;
+}
+
+// Appends one row, after the header when the file is empty. A last line a
+// crash cut short is taken back first (*takenBack its bytes), and so is a row
+// that does not fit whole, so that the file holds whole lines only; a file of
+// one line without its line end gets that end, since its first line was found
+// whole (the header, or a reading). 0, or the errno it failed with.
+int AppendRow(int fd, Format format, const QByteArray& row, off_t* takenBack)
 {
     struct stat file {};
     if (fstat(fd, &file) != 0)
         return errno;
+    off_t size = file.st_size;
     QByteArray bytes;
     char last = '\n';
-    if (file.st_size == 0 && S_ISREG(file.st_mode) && format == Format::Csv)
+    if (size == 0 && S_ISREG(file.st_mode) && format == Format::Csv)
         bytes = QByteArray(kCsvHeader) + '\n';
-    else if (file.st_size > 0 && pread(fd, &last, 1, file.st_size - 1) == 1 && last != '\n')
-        bytes = "\n";
+    else if (size > 0 && pread(fd, &last, 1, size - 1) == 1 && last != '\n') {
+        const off_t whole = EndOfWholeLines(fd, size);
+        if (whole > 0 && ftruncate(fd, whole) == 0) {
+            *takenBack = size - whole;
+            size = whole;
+        } else {
+            bytes = "\n";
+        }
+    }
     bytes += row + '\n';
     for (qsizetype written = 0; written < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
         if (n < 0) {
             const int error = errno;
-            // Should this fail too, the next row closes the cut line first.
-            [[maybe_unused]] const int takenBack = written > 0 ? ftruncate(fd, file.st_size) : 0;
+            // Should this fail too, the next row takes back what is left.
+            [[maybe_unused]] const int takenBackNow = written > 0 ? ftruncate(fd, size) : 0;
             return error;
         }
         written += n;
@@ -117,8 +146,14 @@ void PollLog::take(const Reading& reading)
     if (fd_ < 0 || name != name_ || !StillNamed(fd_, name_))
         problem = open(name, nullptr);
     if (problem.isEmpty()) {
-        if (const int error = AppendRow(fd_, format_, ReadingLine(format_, reading).toUtf8()))
+        off_t takenBack = 0;
+        if (const int error = AppendRow(fd_, format_, ReadingLine(format_, reading).toUtf8(), &takenBack))
             problem = ErrorText(error);
+        if (takenBack > 0)
+            notice_(QStringLiteral("the log %1 ended in a line cut short (%2 bytes, left by a crash), which was taken "
+                                   "out so that the log holds whole lines only.")
+                        .arg(name_)
+                        .arg(qlonglong(takenBack)));
     }
     if (!problem.isEmpty())
         ++unwritten_;

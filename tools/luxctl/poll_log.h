@@ -10,13 +10,15 @@
 // The file a poll logs its readings to, meant to run for months: a log that
 // exists is appended to, never replaced; a path with strftime fields
 // ("lux-%Y-%m-%d.csv") starts a new file whenever a reading's local time gives
-// another name. Each row goes out whole or not at all, at once. A log that
-// cannot be written does not stop the poll: its rows are counted, and writing
-// is tried again at each reading, the file made again when it was removed.
+// another name. Each row goes out whole or not at all, at once, and a last
+// line that a crash cut short is taken out before the next row, so that the
+// file holds whole lines only. A log that cannot be written does not stop the
+// poll: its rows are counted, and writing is tried again at each reading, the
+// file made again when it was removed.
 class PollLog : public ReadingSink {
 public:
     // Tells the journal, in one sentence, that the log starts failing or
-    // writes again.
+    // writes again, or that a line a crash cut short was taken out of it.
     using Notice = std::function<void(const QString& sentence)>;
 
     // Opens the file the pattern names now. Failure (kBadUsage) when a file is

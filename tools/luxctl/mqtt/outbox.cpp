@@ -57,8 +57,10 @@ std::unique_ptr<Outbox> Outbox::Open(const QString& path, std::size_t limit, QSt
         *error = cannotWrite(outbox->file_.errorString());
         return nullptr;
     }
-    if (outbox->lastLineCut_)
-        outbox->append("\n"); // so that the next line starts on a line of its own
+    // Closed by a line end, the fragment would be read at the next start as
+    // a line of its own ("-1" cut from "-10" delivering reading 1): it goes.
+    if (outbox->wholeLinesEnd_ >= 0)
+        outbox->file_.resize(outbox->wholeLinesEnd_);
     outbox->dropBeyond(outbox->limit_); // the limit was lowered since
     outbox->compactIfWorthIt();
     return outbox;
@@ -69,9 +71,10 @@ void Outbox::load()
     if (!file_.open(QIODevice::ReadOnly))
         return;
     while (!file_.atEnd()) {
+        const qint64 lineStart = file_.pos();
         QByteArray line = file_.readLine();
         if (!line.endsWith('\n')) { // cut by a crash: a fragment would read as another number
-            lastLineCut_ = true;
+            wholeLinesEnd_ = lineStart;
             break;
         }
         line = line.trimmed();

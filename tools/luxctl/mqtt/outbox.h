@@ -28,8 +28,8 @@ public:
     };
 
     // Loads what an earlier run left in the file (a line cut by a crash is
-    // skipped). nullptr with *error set when the file cannot be written or
-    // another process has it open.
+    // skipped, and taken out of the file). nullptr with *error set when the
+    // file cannot be written or another process has it open.
     static std::unique_ptr<Outbox> Open(const QString& path, std::size_t limit, QString* error);
 
     void add(const Reading& reading);
@@ -66,5 +66,5 @@ private:
     std::uint64_t nextId_ = 1;
     std::uint64_t dropped_ = 0;
     std::size_t finishedLines_ = 0; // "-" and "x" lines since the last rewrite
-    bool lastLineCut_ = false;      // the file ends inside a line
+    qint64 wholeLinesEnd_ = -1;     // where a line cut by a crash began, if the file ends inside one
 };
