@@ -88,7 +88,7 @@ private slots:
             QVERIFY(!log.failing());
         }
         QCOMPARE(Contents(path), expectedStart + Row(format, reading));
-        const QStringList expected{QStringLiteral("the log %1 ended in a line cut short (%2 bytes, left by a crash), "
+        const QStringList expected{QStringLiteral("the log %1 ended in a line cut short (%2 bytes), "
                                                   "which was taken out so that the log holds whole lines only.")
                                        .arg(path)
                                        .arg(bytesTakenOut)};

@@ -150,8 +150,8 @@ void PollLog::take(const Reading& reading)
         if (const int error = AppendRow(fd_, format_, ReadingLine(format_, reading).toUtf8(), &takenBack))
             problem = ErrorText(error);
         if (takenBack > 0)
-            notice_(QStringLiteral("the log %1 ended in a line cut short (%2 bytes, left by a crash), which was taken "
-                                   "out so that the log holds whole lines only.")
+            notice_(QStringLiteral("the log %1 ended in a line cut short (%2 bytes), which was taken out so "
+                                   "that the log holds whole lines only.")
                         .arg(name_)
                         .arg(qlonglong(takenBack)));
     }
