@@ -5,34 +5,26 @@
 //
 // Input: the file's bytes.
 #include "check.h"
+#include "input_file.h"
 
 #include "luxctl/chart/log_reader.h"
 
-#include <QFile>
 #include <QList>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-QString LogPath()
-{
-    static const QTemporaryDir directory; // lives as long as the process
-    Check(directory.isValid(), "a folder for the log");
-    return directory.filePath(QStringLiteral("log.csv"));
-}
-
 struct Pass {
     LogPass pass;
     QList<Reading> readings;
 };
 
-Pass ReadWhole(qint64 limit)
+Pass ReadWhole(const QString& path, qint64 limit)
 {
     Pass result;
-    result.pass = ReadLog(LogPath(), limit, [&result](const Reading& reading) { result.readings << reading; });
+    result.pass = ReadLog(path, limit, [&result](const Reading& reading) { result.readings << reading; });
     return result;
 }
 
@@ -51,12 +43,8 @@ bool Same(const QList<Reading>& a, const QList<Reading>& b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
-        QFile file(LogPath());
-        Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the log written");
-        file.write(bytes);
-    }
-    const Pass first = ReadWhole(-1);
+    const QString path = WriteInputFile(QStringLiteral("log.csv"), data, size);
+    const Pass first = ReadWhole(path, -1);
     Check(first.pass.end >= 0 && first.pass.end <= bytes.size(), "a pass ends within the file");
     Check(first.pass.end == 0 || bytes[first.pass.end - 1] == '\n' || first.pass.end == bytes.size(),
           "a pass ends after a whole line, or at the end of a header with nothing behind it");
@@ -66,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (first.pass.error.isEmpty())
         Check(bytes.indexOf('\n', first.pass.end) < 0, "without an error only a line still being written is left");
 
-    const Pass second = ReadWhole(first.pass.end);
+    const Pass second = ReadWhole(path, first.pass.end);
     Check(second.pass.end == first.pass.end && Same(second.readings, first.readings),
           "a second pass up to where the first ended reads the same");
     return 0;

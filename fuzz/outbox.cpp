@@ -5,12 +5,10 @@
 //
 // Input: the bound (first byte, 1 to 32), then the file's bytes.
 #include "check.h"
+#include "input_file.h"
 
 #include "luxctl/mqtt/outbox.h"
 #include "luxctl/reading_json.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,17 +16,10 @@
 
 namespace {
 
-QString QueuePath()
-{
-    static const QTemporaryDir directory; // lives as long as the process
-    Check(directory.isValid(), "a folder for the queue");
-    return directory.filePath(QStringLiteral("queue"));
-}
-
-std::unique_ptr<Outbox> OpenQueue(std::size_t limit)
+std::unique_ptr<Outbox> OpenQueue(const QString& path, std::size_t limit)
 {
     QString error;
-    std::unique_ptr<Outbox> outbox = Outbox::Open(QueuePath(), limit, &error);
+    std::unique_ptr<Outbox> outbox = Outbox::Open(path, limit, &error);
     Check(outbox != nullptr, "any file the queue finds opens");
     Check(outbox->size() <= limit, "the queue keeps within its bound");
     return outbox;
@@ -52,21 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const std::size_t limit = 1 + data[0] % 32;
-    {
-        QFile file(QueuePath());
-        Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the queue's file written");
-        file.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
-    }
+    const QString path = WriteInputFile(QStringLiteral("queue"), data + 1, size - 1);
 
     const Reading reading{ReadingTime{1798718400000, 3600}, 7, Reading::Status::Good, 523};
     std::uint64_t dropped = 0;
     {
-        const std::unique_ptr<Outbox> outbox = OpenQueue(limit);
+        const std::unique_ptr<Outbox> outbox = OpenQueue(path, limit);
         outbox->add(reading);
         Check(outbox->size() <= limit, "a reading added keeps the queue within its bound");
         dropped = outbox->dropped();
     }
-    const std::unique_ptr<Outbox> again = OpenQueue(limit);
+    const std::unique_ptr<Outbox> again = OpenQueue(path, limit);
     Check(again->dropped() >= dropped, "the count of dropped readings survives a start");
     const Outbox::Entry* newest = Newest(*again);
     Check(newest != nullptr && newest->json == ReadingJson(reading),

@@ -184,9 +184,6 @@ MqttSetup BrokerSetup(const Invocation& invocation, const QString& outputPath)
     return setup;
 }
 
-const QString kMqttPartName = QStringLiteral("the MQTT part");
-
-// The publisher of `setup`, or nullptr without --mqtt.
 // A chart drawn from a temporary log is titled after where the readings went:
 // the output's file name, else the port as the operator calls it (COMn for a
 // number, as in the window).
@@ -199,6 +196,9 @@ QString ChartTitle(const QString& outputPath, const QString& port)
     return isNumber ? QStringLiteral("COM%1").arg(n) : port;
 }
 
+const QString kMqttPartName = QStringLiteral("the MQTT part");
+
+// The publisher of `setup`, or nullptr without --mqtt.
 std::unique_ptr<ReadingPublisher> OpenPublisher(const MqttSetup& setup)
 {
     if (setup.outcome == MqttSetup::Outcome::NotAsked)
