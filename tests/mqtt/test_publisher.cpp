@@ -116,17 +116,19 @@ private slots:
         QList<Reading> taken;
         PublishEvery(*publisher, 200, 5, &taken);
         QTRY_COMPARE(publisher->stateText(), "broker up, 0 queued");
-        const QTime wentDown = QTime::currentTime();
+        const QDateTime wentDown = QDateTime::currentDateTime();
         broker.stop();
         QTRY_VERIFY(!publisher->isConnected());
         PublishEvery(*publisher, 200, 50, &taken); // ten seconds
         QVERIFY(publisher->queue().size() >= 45);
         const MqttPublisher::State down = publisher->state();
         QVERIFY(!down.connected);
-        QVERIFY(std::abs(down.downSince.time().msecsTo(wentDown)) < 5000);
+        QVERIFY(std::abs(down.downSince.msecsTo(wentDown)) < 5000);
         QCOMPARE(down.queueFile, settingsFor(broker).queueFile);
+        // The time alone while the outage began today; past midnight, its date too.
+        const bool today = down.downSince.date() == QDate::currentDate();
         QCOMPARE(publisher->stateText(), QStringLiteral("broker down since %1, %2 queued")
-                                             .arg(down.downSince.toString("HH:mm:ss"))
+                                             .arg(down.downSince.toString(today ? "HH:mm:ss" : "yyyy-MM-dd HH:mm:ss"))
                                              .arg(down.queued));
         QVERIFY(broker.start());
         PublishEvery(*publisher, 200, 5, &taken);
